@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QList>
+
+namespace Firebird { class IMaster; class IAttachment; class IUtil; }
+class Transaction;
+
+// The one attachment of the program to its Firebird database. A plain path opens
+// the file with the embedded engine; "host:/path" or "host/port:/path" goes
+// through a server. The connection character set is always UTF8.
+class Database : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Database(QObject *parent = nullptr);
+    ~Database() override;  // closes (committing) when still open
+
+    void setConnectionString(const QString &s) { m_connection = s; }
+    QString connectionString() const { return m_connection; }
+    void setCredentials(const QString &user, const QString &password) { m_user = user; m_password = password; }
+
+    void open();   // throws DbError with the client's message
+    void close();  // commits active transactions and closes every query
+    bool isOpen() const { return m_attachment != nullptr; }
+    int dialect() const { return m_dialect; }
+
+    // Creates a new database file with the schema; refuses to touch an existing one.
+    static void create(const QString &connection, const QString &user, const QString &password);
+
+    // Flushes and releases the embedded engine; call once at program end.
+    static void shutdownEngine();
+
+    Firebird::IAttachment *attachment() const { return m_attachment; }
+    static Firebird::IMaster *master();
+    static Firebird::IUtil *util();
+
+signals:
+    void aboutToClose();  // queries free their statements
+    void opened();
+
+private:
+    friend class Transaction;
+    QString m_connection;
+    QString m_user = QStringLiteral("SYSDBA");
+    QString m_password;
+    Firebird::IAttachment *m_attachment = nullptr;
+    int m_dialect = 1;
+    QList<Transaction *> m_transactions;
+};

@@ -1,0 +1,30 @@
+#include "DbError.h"
+
+namespace {
+// Firebird status codes (iberror.h), named here so the helpers read plainly.
+constexpr long isc_unique_key_violation = 335544665;
+constexpr long isc_foreign_key = 335544466;
+constexpr long isc_foreign_key_references_present = 335544839;
+constexpr long isc_lock_conflict = 335544345;
+constexpr long isc_deadlock = 335544336;
+constexpr long isc_update_conflict = 335544451;
+constexpr long isc_concurrent_transaction = 335544878;
+}
+
+DbError::DbError(const QString &message, QVector<long> codes, int sqlCode)
+    : std::runtime_error(message.toStdString()), m_message(message), m_codes(std::move(codes)), m_sqlCode(sqlCode)
+{
+}
+
+bool DbError::isUniqueViolation() const { return hasCode(isc_unique_key_violation); }
+
+bool DbError::isForeignKeyViolation() const
+{
+    return hasCode(isc_foreign_key) || hasCode(isc_foreign_key_references_present);
+}
+
+bool DbError::isLockConflict() const
+{
+    return hasCode(isc_lock_conflict) || hasCode(isc_deadlock) || hasCode(isc_update_conflict)
+        || hasCode(isc_concurrent_transaction);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <stdexcept>
+
+// The one error type of the data layer. Engine errors carry the Firebird status
+// codes (isc_* numbers) and the client's own message text; errors raised by the
+// data layer itself (a required field left empty, a field that does not exist)
+// carry no codes.
+class DbError : public std::runtime_error
+{
+public:
+    explicit DbError(const QString &message, QVector<long> codes = {}, int sqlCode = 0);
+
+    QString message() const { return m_message; }
+    const QVector<long> &codes() const { return m_codes; }
+    int sqlCode() const { return m_sqlCode; }
+    bool hasCode(long code) const { return m_codes.contains(code); }
+
+    bool isUniqueViolation() const;      // primary key or unique constraint
+    bool isForeignKeyViolation() const;  // delete or update refused by a reference
+    bool isLockConflict() const;         // row locked by another transaction (nowait)
+
+private:
+    QString m_message;
+    QVector<long> m_codes;
+    int m_sqlCode;
+};

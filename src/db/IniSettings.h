@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Read-only access to config.ini. A missing file, section or key gives the default.
+namespace IniSettings {
+
+QString value(const QString &section, const QString &key, const QString &defaultValue = QString());
+inline QString printerPort() { return value(QStringLiteral("config"), QStringLiteral("impressora")); }
+
+}  // namespace IniSettings

@@ -1,0 +1,39 @@
+#include "Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace Paths {
+
+QString dataDir()
+{
+    const QString fromEnv = qEnvironmentVariable("QUILMARK_DIR");
+    if (!fromEnv.isEmpty())
+        return QDir::cleanPath(fromEnv);
+    return QDir::homePath() + QStringLiteral("/.local/share/quilmark");
+}
+
+QString databaseFile() { return dataDir() + QStringLiteral("/LUMAREL.FDB"); }
+
+QString connectionString()
+{
+    const QString fromEnv = qEnvironmentVariable("QUILMARK_DATABASE");
+    return fromEnv.isEmpty() ? databaseFile() : fromEnv;
+}
+
+QString configFile() { return dataDir() + QStringLiteral("/config.ini"); }
+
+void prepareFirebirdEnvironment()
+{
+    if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
+        return;
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        runtime = QDir::tempPath();
+    const QString lockDir = runtime + QStringLiteral("/firebird-lock-") + qEnvironmentVariable("USER", QStringLiteral("user"));
+    QDir().mkpath(lockDir);
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
+}
+
+}  // namespace Paths

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Every message box of the program goes through here: plain information with an
+// OK button, the Yes/No question titled "Confirmação", and errors. Tests install
+// a Presenter that records what was shown and answers in place of the user.
+namespace MessageBoxes {
+
+enum class Kind { Information, Question, Error };
+
+class Presenter
+{
+public:
+    virtual ~Presenter() = default;
+    // Returns true for OK/Yes.
+    virtual bool present(QWidget *parent, Kind kind, const QString &title, const QString &text) = 0;
+};
+
+void information(QWidget *parent, const QString &text);
+bool confirm(QWidget *parent, const QString &text);  // true on Yes
+void error(QWidget *parent, const QString &text);
+
+// nullptr restores the real message boxes.
+void setPresenter(Presenter *presenter);
+
+}  // namespace MessageBoxes
