@@ -21,6 +21,7 @@ public:
 
     const FieldDef &def() const;
     QString name() const { return def().name; }
+    int column() const { return m_column; }
 
     QVariant value() const;
     bool isNull() const { return value().isNull(); }
@@ -92,6 +93,7 @@ public:
     Field field(const QString &name) const;     // throws DbError for an unknown name
     QVariant value(const QString &name) const { return field(name).value(); }
     void setValue(const QString &name, const QVariant &v) { field(name).setValue(v); }
+    bool isModified() const { return m_modified; }
     QVariant value(int row, int column) const;  // any held row, for grids and reports
 
     // Presentation and extra fields, kept across close and open: settings given
@@ -143,23 +145,27 @@ private:
     friend class Field;
     QVariant fieldValue(int column) const;
     void setFieldValue(int column, const QVariant &v);
+    QVariant cellValue(Row &row, int column) const;
+    QVariant lookupValue(const Row &row, const FieldDef &def) const;
     Row *activeRow();
-    const Row *activeRow() const;
     void calculate(Row &row);
     void setState(State s);
-    void checkBrowse(const char *operation) const;
+    void checkBrowseMode();
+    void requireActive(const char *operation) const;
     void scrolled();
 
     QVector<FieldDef> m_fields;
     int m_dataFieldCount = 0;
     QVector<FieldDef> m_extraFields;           // calculated and lookup
     QHash<QString, FieldDef> m_settings;       // by upper-case name
+    QHash<QString, int> m_index;               // upper-case name -> column
     QVector<Row> m_rows;
     Row m_oldRow;
     int m_current = -1;
     int m_rowBeforeInsert = -1;
     bool m_bof = true;
     bool m_eof = true;
+    bool m_modified = false;
     State m_state = State::Inactive;
     std::function<void(DataSet &)> m_calcHandler;
     Row *m_calcRow = nullptr;
