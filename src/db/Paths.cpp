@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
+#include <QFileInfo>
 
 namespace Paths {
 
@@ -28,8 +28,8 @@ void prepareFirebirdEnvironment()
 {
     if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
         return;
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty() || !QFileInfo(runtime).isWritable())
         runtime = QDir::tempPath();
     const QString lockDir = runtime + QStringLiteral("/firebird-lock-") + qEnvironmentVariable("USER", QStringLiteral("user"));
     QDir().mkpath(lockDir);

@@ -59,6 +59,8 @@ protected:
 private:
     void ensureConnected();
     void freeStatements();
+    int run(QueryStatement &s, const QVector<QVariant> &values, Row *firstRow);
+    QueryStatement &rowStatement(const QString &sql);
     void runRowStatement(const QString &sql, const Row &row, const Row &old, Row *refreshInto);
 
     Database *m_db;
@@ -67,5 +69,6 @@ private:
     QHash<QString, QVariant> m_params;
     QString m_insertSql, m_updateSql, m_deleteSql, m_refreshSql;
     std::unique_ptr<QueryStatement> m_main;
+    QHash<QString, std::shared_ptr<QueryStatement>> m_rowStatements;  // prepared once per connection
     int m_rowsAffected = 0;
 };

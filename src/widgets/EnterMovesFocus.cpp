@@ -3,6 +3,19 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+void EnterMovesFocus::focusNext(QWidget *from)
+{
+    // The tab order, skipping what is disabled, hidden or outside this window.
+    QWidget *window = from->window();
+    for (QWidget *w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
+        if (w->window() == window && w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus)
+            && !w->focusProxy()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
 EnterMovesFocus *EnterMovesFocus::install(QWidget *control, std::function<void()> before)
 {
     auto *filter = new EnterMovesFocus(control, std::move(before));
@@ -19,9 +32,7 @@ bool EnterMovesFocus::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (m_before)
         m_before();
-    auto *widget = qobject_cast<QWidget *>(watched);
-    // focusNextChild skips disabled and hidden controls, as the tab order does.
-    if (widget && widget->window())
-        widget->window()->focusNextChild();
+    if (auto *widget = qobject_cast<QWidget *>(watched))
+        focusNext(widget);
     return true;
 }

@@ -15,6 +15,9 @@ class EnterMovesFocus : public QObject
 public:
     static EnterMovesFocus *install(QWidget *control, std::function<void()> before = {});
 
+    // Moves the focus from `from` to the next enabled control in tab order.
+    static void focusNext(QWidget *from);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

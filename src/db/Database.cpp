@@ -1,0 +1,168 @@
+#include "Database.h"
+
+#include "FbCall.h"
+#include "Transaction.h"
+
+#include <QFile>
+#include <optional>
+#include <QFileInfo>
+#include <firebird/Interface.h>
+#include <ibase.h>
+
+using namespace Firebird;
+
+namespace fb {
+
+IMaster *master() { return fb_get_master_interface(); }
+
+DbError toDbError(IStatus *status)
+{
+    QVector<long> codes;
+    const intptr_t *v = status->getErrors();
+    // The vector is (kind, value) pairs; isc_arg_gds pairs carry the error codes.
+    for (int i = 0; v[i] != isc_arg_end;) {
+        const intptr_t kind = v[i];
+        if (kind == isc_arg_gds)
+            codes.append(long(v[i + 1]));
+        i += (kind == isc_arg_cstring) ? 3 : 2;
+    }
+    char text[2048];
+    master()->getUtilInterface()->formatStatus(text, sizeof text, status);
+    const int sqlCode = isc_sqlcode(v);
+    return DbError(QString::fromUtf8(text).trimmed(), codes, sqlCode);
+}
+
+}  // namespace fb
+
+namespace {
+
+QByteArray local8(const QString &s) { return s.toUtf8(); }
+
+IXpbBuilder *connectionParameters(ThrowStatusWrapper &st, const QString &user, const QString &password)
+{
+    IXpbBuilder *dpb = fb::master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&st, isc_dpb_user_name, local8(user).constData());
+    if (!password.isEmpty())
+        dpb->insertString(&st, isc_dpb_password, local8(password).constData());
+    dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+    return dpb;
+}
+
+}  // namespace
+
+Database::Database(QObject *parent) : QObject(parent) {}
+
+Database::~Database()
+{
+    try {
+        close();
+    } catch (const DbError &) {
+        // Program end: nothing left to tell the user through.
+    }
+    for (Transaction *tr : std::as_const(m_transactions))
+        tr->detachFromDatabase();
+}
+
+IMaster *Database::master() { return fb::master(); }
+IUtil *Database::util() { return fb::master()->getUtilInterface(); }
+
+void Database::open()
+{
+    if (isOpen())
+        return;
+    fb::call([&](ThrowStatusWrapper &st) {
+        IXpbBuilder *dpb = connectionParameters(st, m_user, m_password);
+        IProvider *provider = fb::master()->getDispatcher();
+        try {
+            m_attachment = provider->attachDatabase(&st, local8(m_connection).constData(),
+                                                    dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        } catch (...) {
+            dpb->dispose();
+            provider->release();
+            throw;
+        }
+        dpb->dispose();
+        provider->release();
+
+        const unsigned char items[] = {isc_info_db_sql_dialect, isc_info_end};
+        unsigned char answer[32] = {};
+        m_attachment->getInfo(&st, sizeof items, items, sizeof answer, answer);
+        if (answer[0] == isc_info_db_sql_dialect) {
+            const int length = answer[1] | (answer[2] << 8);
+            int value = 0;
+            for (int i = 0; i < length; ++i)
+                value |= answer[3 + i] << (8 * i);
+            m_dialect = value;
+        }
+    });
+    emit opened();
+}
+
+void Database::close()
+{
+    if (!isOpen())
+        return;
+    // Closing commits what is pending, as the business's users have always relied on.
+    std::optional<DbError> failure;
+    for (Transaction *tr : std::as_const(m_transactions)) {
+        try {
+            tr->commit();
+        } catch (const DbError &e) {
+            if (!failure)
+                failure = e;
+            try {
+                tr->rollback();
+            } catch (const DbError &) {
+            }
+        }
+    }
+    emit aboutToClose();
+    try {
+        fb::call([&](ThrowStatusWrapper &st) { m_attachment->detach(&st); });
+        m_attachment = nullptr;
+    } catch (const DbError &e) {
+        fb::release(m_attachment);
+        if (!failure)
+            failure = e;
+    }
+    if (failure)
+        throw *failure;
+}
+
+void Database::create(const QString &connection, const QString &user, const QString &password)
+{
+    const bool local = !connection.contains(QLatin1Char(':')) || QFileInfo(connection).isAbsolute();
+    if (local && QFile::exists(connection))
+        throw DbError(QStringLiteral("O arquivo de banco de dados já existe: %1").arg(connection));
+    fb::call([&](ThrowStatusWrapper &st) {
+        IXpbBuilder *dpb = connectionParameters(st, user, password);
+        dpb->insertInt(&st, isc_dpb_sql_dialect, 1);
+        dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
+        dpb->insertInt(&st, isc_dpb_page_size, 8192);
+        IProvider *provider = fb::master()->getDispatcher();
+        IAttachment *att = nullptr;
+        try {
+            att = provider->createDatabase(&st, local8(connection).constData(), dpb->getBufferLength(&st),
+                                           dpb->getBuffer(&st));
+        } catch (...) {
+            dpb->dispose();
+            provider->release();
+            throw;
+        }
+        dpb->dispose();
+        provider->release();
+        att->detach(&st);
+    });
+}
+
+void Database::shutdownEngine()
+{
+    try {
+        fb::call([](ThrowStatusWrapper &st) {
+            IProvider *provider = fb::master()->getDispatcher();
+            provider->shutdown(&st, 0, fb_shutrsn_app_stopped);
+            provider->release();
+        });
+    } catch (const DbError &) {
+    }
+}

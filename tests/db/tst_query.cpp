@@ -1,0 +1,427 @@
+#include "DbError.h"
+#include "MemoryTable.h"
+#include "Query.h"
+#include "TestDatabase.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+// The data layer against a real Firebird database (embedded, or the server
+// named by LUMAREL_TEST_SERVER).
+class TestQuery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rewriteParams_data();
+    void rewriteParams();
+    void columnTypesRoundTrip_data();
+    void columnTypesRoundTrip();
+    void fetchesRowsAsNeeded();
+    void commitAndRollbackCloseQueries();
+    void closingDatabaseCommits();
+    void rowStatementsUseOldValues();
+    void cancelRestoresAndDropsNewRow();
+    void requiredFieldRefusedBeforeTheDatabase();
+    void nextCode_data();
+    void nextCode();
+    void engineErrors_data();
+    void engineErrors();
+    void lockedRowFailsAtOnce();
+    void calculatedAndLookupFields();
+    void memoryTableCopiesByName();
+    void missingDatabaseGivesClientMessage();
+};
+
+void TestQuery::rewriteParams_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("plain") << "select * from t where a = :a and b=:Bee"
+                           << "select * from t where a = ? and b=?" << QStringList{"A", "BEE"};
+    QTest::newRow("repeated name") << "where x = :cod or y = :COD" << "where x = ? or y = ?" << QStringList{"COD", "COD"};
+    QTest::newRow("colon in string") << "select ':no' from t where a=:yes" << "select ':no' from t where a=?" << QStringList{"YES"};
+    QTest::newRow("doubled quote") << "select 'it''s :no' , :yes" << "select 'it''s :no' , ?" << QStringList{"YES"};
+    QTest::newRow("dialect 1 string") << "select \":no\" from t where a=:a" << "select \":no\" from t where a=?" << QStringList{"A"};
+    QTest::newRow("line comment") << "select 1 -- :no\nfrom t where a=:a" << "select 1 -- :no\nfrom t where a=?" << QStringList{"A"};
+    QTest::newRow("block comment") << "select /* :no */ :a_1 from t" << "select /* :no */ ? from t" << QStringList{"A_1"};
+    QTest::newRow("old value") << "update t set a=:A where a=:OLD_A" << "update t set a=? where a=?" << QStringList{"A", "OLD_A"};
+    QTest::newRow("no params") << "select 1 from rdb$database" << "select 1 from rdb$database" << QStringList{};
+}
+
+void TestQuery::rewriteParams()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, names);
+    QStringList got;
+    QCOMPARE(Query::rewriteParams(sql, &got), expected);
+    QCOMPARE(got, names);
+}
+
+void TestQuery::columnTypesRoundTrip_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+
+    QTest::newRow("null text") << "PRO_DESCRICAO" << QVariant();
+    QTest::newRow("accents") << "PRO_DESCRICAO" << QVariant(QStringLiteral("ANEL ÁGUA-MARINHA Ç ÕES ü"));
+    QTest::newRow("100 characters with accents") << "PRO_DESCRICAO" << QVariant(QString(100, QChar(0x00C9)));
+    QTest::newRow("barcode") << "PRO_CODIGOFOR" << QVariant(QStringLiteral("7891234567890"));
+    QTest::newRow("double") << "PRO_CUSTO" << QVariant(1234.5678);
+    QTest::newRow("negative double") << "PRO_VALORVENDA" << QVariant(-0.1);
+    QTest::newRow("null double") << "PRO_VALORVENDA" << QVariant();
+    QTest::newRow("empty blob") << "PRO_FOTO" << QVariant(QByteArray(""));
+    QTest::newRow("1 MB blob") << "PRO_FOTO" << QVariant([] {
+        QByteArray b(1024 * 1024, '\0');
+        for (int i = 0; i < b.size(); ++i)
+            b[i] = char((i * 7919) & 0xff);
+        return b;
+    }());
+    QTest::newRow("null blob") << "PRO_FOTO" << QVariant();
+}
+
+void TestQuery::columnTypesRoundTrip()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    TestDatabase t;
+    Query q(&t.db(), &t.tr());
+    q.setSql(QStringLiteral("insert into PRODUTOS (PRO_CODIGO, %1) values (1, :v)").arg(column));
+    q.setParam(QStringLiteral("v"), value);
+    q.exec();
+    t.tr().commit();
+
+    Query r(&t.db(), &t.tr());
+    r.setSql(QStringLiteral("select %1 from PRODUTOS where PRO_CODIGO = :c").arg(column));
+    r.setParam(QStringLiteral("c"), 1);
+    r.open();
+    QCOMPARE(r.rowCount(), 1);
+    const Field f = r.field(column);
+    if (!value.isValid() || (value.typeId() == QMetaType::QByteArray && value.toByteArray().isEmpty() && f.isNull())) {
+        QVERIFY(f.isNull());
+        return;
+    }
+    QVERIFY(!f.isNull());
+    if (value.typeId() == QMetaType::Double)
+        QCOMPARE(f.asFloat(), value.toDouble());
+    else if (value.typeId() == QMetaType::QByteArray)
+        QCOMPARE(f.asBytes(), value.toByteArray());
+    else
+        QCOMPARE(f.asString(), value.toString());
+}
+
+void TestQuery::fetchesRowsAsNeeded()
+{
+    TestDatabase t;
+    Query ins(&t.db(), &t.tr());
+    ins.setSql(QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME, KIT_FONE) values (:c, :n, :f)"));
+    for (int i = 1; i <= 500; ++i) {
+        ins.setParam(QStringLiteral("c"), i);
+        ins.setParam(QStringLiteral("n"), QStringLiteral("KIT %1").arg(i, 3, 10, QLatin1Char('0')));
+        ins.setParam(QStringLiteral("f"), QStringLiteral("11987654321"));
+        ins.exec();
+    }
+    Query q(&t.db(), &t.tr());
+    q.setSql(QStringLiteral("select * from KIT order by KIT_CODIGO"));
+    q.open();
+    QVERIFY(q.rowCount() < 500);
+    QVERIFY(q.canFetchMore());
+    QCOMPARE(q.value(QStringLiteral("KIT_CODIGO")).toInt(), 1);
+    QVERIFY(q.locate(QStringLiteral("KIT_NOME"), QStringLiteral("kit 300"), Qt::CaseInsensitive));
+    QCOMPARE(q.field(QStringLiteral("KIT_CODIGO")).asInteger(), 300);
+    QVERIFY(q.rowCount() < 500);
+    q.last();
+    QCOMPARE(q.rowCount(), 500);
+    QCOMPARE(q.field(QStringLiteral("kit_codigo")).asInteger(), 500);
+    QVERIFY(!q.canFetchMore());
+    QCOMPARE(q.fieldDef(q.fieldIndex(QStringLiteral("KIT_NOME"))).size, 50);
+}
+
+void TestQuery::commitAndRollbackCloseQueries()
+{
+    for (const bool commit : {true, false}) {
+        TestDatabase t;
+        Query a(&t.db(), &t.tr());
+        a.setSql(QStringLiteral("select * from KIT"));
+        Query b(&t.db(), &t.tr());
+        b.setSql(QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (1, 'A')"));
+        a.open();
+        b.exec();
+        QVERIFY(t.tr().isActive());
+        QSignalSpy closed(&a, &DataSet::afterClose);
+        if (commit)
+            t.tr().commit();
+        else
+            t.tr().rollback();
+        QVERIFY(!a.isActive());
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!t.tr().isActive());
+        QCOMPARE(t.scalarFromOtherConnection(QStringLiteral("select count(*) from KIT")).toInt(), commit ? 1 : 0);
+        a.open();  // the next query starts the transaction again
+        QVERIFY(t.tr().isActive());
+        QCOMPARE(a.rowCount(), commit ? 1 : 0);
+    }
+}
+
+void TestQuery::closingDatabaseCommits()
+{
+    TestDatabase t;
+    Query q(&t.db(), &t.tr());
+    q.setSql(QStringLiteral("insert into FORNECEDOR (FOR_CODIGO, FOR_NOME) values (7, 'JOÃO')"));
+    q.exec();
+    Query list(&t.db(), &t.tr());
+    list.setSql(QStringLiteral("select * from FORNECEDOR"));
+    list.open();
+    t.db().close();
+    QVERIFY(!list.isActive());
+    QVERIFY(!t.tr().isActive());
+    QCOMPARE(t.scalarFromOtherConnection(QStringLiteral("select FOR_NOME from FORNECEDOR where FOR_CODIGO = 7")).toString(),
+             QStringLiteral("JOÃO"));
+    // Reconnecting works and the statements are prepared again.
+    list.open();
+    QCOMPARE(list.rowCount(), 1);
+}
+
+static void setKitStatements(Query &q)
+{
+    q.setSql(QStringLiteral("select * from KIT"));
+    q.setInsertSql(QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME, KIT_VENDEDOR, KIT_FONE) "
+                                  "values (:KIT_CODIGO, :KIT_NOME, :KIT_VENDEDOR, :KIT_FONE)"));
+    q.setUpdateSql(QStringLiteral("update KIT set KIT_CODIGO = :KIT_CODIGO, KIT_NOME = :KIT_NOME, "
+                                  "KIT_VENDEDOR = :KIT_VENDEDOR, KIT_FONE = :KIT_FONE where KIT_CODIGO = :OLD_KIT_CODIGO"));
+    q.setDeleteSql(QStringLiteral("delete from KIT where KIT_CODIGO = :OLD_KIT_CODIGO"));
+    q.setRefreshSql(QStringLiteral("select * from KIT where KIT_CODIGO = :KIT_CODIGO"));
+}
+
+void TestQuery::rowStatementsUseOldValues()
+{
+    TestDatabase t;
+    t.execute({QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (1, 'UM')"),
+               QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (2, 'DOIS')")});
+    Query q(&t.db(), &t.tr());
+    setKitStatements(q);
+    q.open();
+    QVERIFY(q.locate(QStringLiteral("KIT_CODIGO"), 2));
+    q.edit();
+    q.setValue(QStringLiteral("KIT_CODIGO"), 20);  // renumbering finds the row by its old code
+    q.setValue(QStringLiteral("KIT_NOME"), QStringLiteral("VINTE"));
+    QCOMPARE(q.oldValue(QStringLiteral("KIT_CODIGO")).toInt(), 2);
+    q.post();
+    q.append();
+    q.setValue(QStringLiteral("KIT_CODIGO"), 3);
+    q.setValue(QStringLiteral("KIT_NOME"), QStringLiteral("TRÊS"));
+    q.post();
+    QCOMPARE(q.state(), DataSet::State::Browse);
+    QVERIFY(q.locate(QStringLiteral("KIT_CODIGO"), 1));
+    q.deleteRow();
+    t.tr().commit();
+    QCOMPARE(t.scalarFromOtherConnection(QStringLiteral("select list(KIT_CODIGO || '=' || KIT_NOME) from "
+                                                        "(select * from KIT order by KIT_CODIGO)")).toString(),
+             QStringLiteral("3=TRÊS,20=VINTE"));
+}
+
+void TestQuery::cancelRestoresAndDropsNewRow()
+{
+    TestDatabase t;
+    t.execute(QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (1, 'UM')"));
+    Query q(&t.db(), &t.tr());
+    setKitStatements(q);
+    q.open();
+    q.edit();
+    q.setValue(QStringLiteral("KIT_NOME"), QStringLiteral("OUTRO"));
+    q.cancel();
+    QCOMPARE(q.value(QStringLiteral("KIT_NOME")).toString(), QStringLiteral("UM"));
+    QSignalSpy scrolled(&q, &DataSet::afterScroll);
+    q.append();
+    QCOMPARE(q.rowCount(), 2);
+    q.cancel();
+    QCOMPARE(q.rowCount(), 1);
+    QCOMPARE(scrolled.count(), 2);  // entering and leaving the new row
+    QCOMPARE(q.value(QStringLiteral("KIT_CODIGO")).toInt(), 1);
+    t.tr().commit();
+    QCOMPARE(t.scalarFromOtherConnection(QStringLiteral("select KIT_NOME from KIT")).toString(), QStringLiteral("UM"));
+}
+
+void TestQuery::requiredFieldRefusedBeforeTheDatabase()
+{
+    TestDatabase t;
+    Query q(&t.db(), &t.tr());
+    setKitStatements(q);
+    q.fieldSettings(QStringLiteral("KIT_CODIGO")).displayLabel = QStringLiteral("Código:");
+    q.open();
+    q.append();
+    q.setValue(QStringLiteral("KIT_NOME"), QStringLiteral("SEM CÓDIGO"));
+    try {
+        q.post();
+        QFAIL("post without the key went through");
+    } catch (const DbError &e) {
+        QCOMPARE(e.message(), QStringLiteral("O campo 'Código:' precisa ter um valor."));
+    }
+    QCOMPARE(q.state(), DataSet::State::Insert);
+}
+
+void TestQuery::nextCode_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("empty table") << QStringList{} << 1;
+    QTest::newRow("after 1 and 5") << QStringList{"insert into FORNECEDOR (FOR_CODIGO) values (1)",
+                                                  "insert into FORNECEDOR (FOR_CODIGO) values (5)"} << 6;
+    QTest::newRow("highest deleted") << QStringList{"insert into FORNECEDOR (FOR_CODIGO) values (1)",
+                                                    "insert into FORNECEDOR (FOR_CODIGO) values (5)",
+                                                    "delete from FORNECEDOR where FOR_CODIGO = 5"} << 2;
+}
+
+void TestQuery::nextCode()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(int, expected);
+    TestDatabase t;
+    if (!setup.isEmpty())
+        t.execute(setup);
+    Query prox(&t.db(), &t.tr());
+    prox.setSql(QStringLiteral("select coalesce(max(FOR_CODIGO),0)+1 as maior from FORNECEDOR"));
+    prox.open();
+    QCOMPARE(prox.field(QStringLiteral("maior")).asInteger(), expected);
+}
+
+void TestQuery::engineErrors_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("unique");
+    QTest::addColumn<bool>("reference");
+    QTest::newRow("duplicate key") << "insert into KIT (KIT_CODIGO) values (1)" << true << false;
+    QTest::newRow("delete referenced kit") << "delete from KIT where KIT_CODIGO = 1" << false << true;
+    QTest::newRow("delete referenced product") << "delete from PRODUTOS where PRO_CODIGO = 1" << false << true;
+    QTest::newRow("item of missing supply") << "insert into ABASTECER_PRO (ABA_CODIGO, PRO_CODIGO) values (99, 1)" << false << true;
+}
+
+void TestQuery::engineErrors()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, unique);
+    QFETCH(bool, reference);
+    TestDatabase t;
+    t.execute({QStringLiteral("insert into KIT (KIT_CODIGO) values (1)"),
+               QStringLiteral("insert into PRODUTOS (PRO_CODIGO) values (1)"),
+               QStringLiteral("insert into ABASTECER (ABA_CODIGO, KIT_CODIGO) values (1, 1)"),
+               QStringLiteral("insert into ABASTECER_PRO (ABA_CODIGO, PRO_CODIGO) values (1, 1)")});
+    Query q(&t.db(), &t.tr());
+    q.setSql(statement);
+    try {
+        q.exec();
+        QFAIL("the engine accepted it");
+    } catch (const DbError &e) {
+        QCOMPARE(e.isUniqueViolation(), unique);
+        QCOMPARE(e.isForeignKeyViolation(), reference);
+        QVERIFY(!e.codes().isEmpty());
+        QVERIFY2(!e.message().isEmpty(), "the client's text is kept");
+    }
+    t.tr().rollback();
+    QCOMPARE(t.scalarFromOtherConnection(QStringLiteral("select count(*) from ABASTECER_PRO")).toInt(), 1);
+}
+
+void TestQuery::lockedRowFailsAtOnce()
+{
+    TestDatabase t;
+    t.execute(QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (1, 'UM')"));
+    auto other = t.openOtherConnection();
+    Transaction otherTr(other.get());
+    Query holder(other.get(), &otherTr);
+    holder.setSql(QStringLiteral("update KIT set KIT_NOME = 'OUTRO' where KIT_CODIGO = 1"));
+    holder.exec();
+
+    Query q(&t.db(), &t.tr());
+    q.setSql(QStringLiteral("update KIT set KIT_NOME = 'MEU' where KIT_CODIGO = 1"));
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        q.exec();
+        QFAIL("a locked row was updated");
+    } catch (const DbError &e) {
+        QVERIFY2(e.isLockConflict(), qPrintable(e.message()));
+    }
+    QVERIFY(clock.elapsed() < 2000);
+    t.tr().rollback();
+    otherTr.rollback();
+}
+
+void TestQuery::calculatedAndLookupFields()
+{
+    TestDatabase t;
+    t.execute({QStringLiteral("insert into FORNECEDOR (FOR_CODIGO, FOR_NOME) values (3, 'ACME')"),
+               QStringLiteral("insert into COMPRAS (COM_CODIGO, FOR_CODIGO, COM_VALOR) values (1, 3, 10)"),
+               QStringLiteral("insert into COMPRAS (COM_CODIGO, COM_VALOR) values (2, null)")});
+    Query fornecedor(&t.db(), &t.tr());
+    fornecedor.setSql(QStringLiteral("select * from FORNECEDOR"));
+    fornecedor.open();
+    Query compra(&t.db(), &t.tr());
+    compra.setSql(QStringLiteral("select * from COMPRAS order by COM_CODIGO"));
+    compra.addLookupField(QStringLiteral("fornecedor"), QStringLiteral("FOR_CODIGO"), &fornecedor,
+                          QStringLiteral("FOR_CODIGO"), QStringLiteral("FOR_NOME"));
+    compra.addCalculatedField(QStringLiteral("dobro"), FieldType::Double);
+    compra.setCalcFields([](DataSet &ds) {
+        const Field valor = ds.field(QStringLiteral("COM_VALOR"));
+        if (!valor.isNull())
+            ds.setValue(QStringLiteral("dobro"), valor.asFloat() * 2);
+    });
+    compra.open();
+    QCOMPARE(compra.value(QStringLiteral("fornecedor")).toString(), QStringLiteral("ACME"));
+    QCOMPARE(compra.value(QStringLiteral("dobro")).toDouble(), 20.0);
+    compra.next();
+    QVERIFY(compra.value(QStringLiteral("fornecedor")).isNull());
+    QVERIFY(compra.value(QStringLiteral("dobro")).isNull());
+}
+
+void TestQuery::memoryTableCopiesByName()
+{
+    TestDatabase t;
+    t.execute({QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO, PRO_CODIGOFOR) values (1, 'ANEL', 'A1')"),
+               QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO, PRO_CODIGOFOR) values (2, 'BRINCO', 'B2')")});
+    Query q(&t.db(), &t.tr());
+    q.setSql(QStringLiteral("select * from PRODUTOS order by PRO_CODIGO"));
+    q.open();
+    MemoryTable m;
+    m.addField(QStringLiteral("PRO_CODIGO"), FieldType::Integer, 0, true);
+    m.addField(QStringLiteral("PRO_DESCRICAO"), FieldType::String, 100);
+    m.addField(QStringLiteral("ABP_QTDE"), FieldType::Integer);
+    m.open();
+    QVERIFY_THROWS_EXCEPTION(DbError, m.deleteRow());  // nothing to delete
+    m.appendFrom(q);
+    QCOMPARE(m.rowCount(), 2);
+    m.last();
+    QCOMPARE(m.value(QStringLiteral("PRO_DESCRICAO")).toString(), QStringLiteral("BRINCO"));
+    QVERIFY(m.value(QStringLiteral("ABP_QTDE")).isNull());
+    m.append();
+    QVERIFY_THROWS_EXCEPTION(DbError, m.post());  // required code missing
+    m.setValue(QStringLiteral("PRO_CODIGO"), QStringLiteral("3"));
+    m.post();
+    QCOMPARE(m.value(QStringLiteral("PRO_CODIGO")).typeId(), QMetaType::Int);
+    m.emptyTable();
+    QCOMPARE(m.rowCount(), 0);
+}
+
+void TestQuery::missingDatabaseGivesClientMessage()
+{
+    TestDatabase t;
+    Database db;
+    db.setConnectionString(t.connectionString() + QStringLiteral(".missing"));
+    db.setCredentials(QStringLiteral("SYSDBA"), QStringLiteral("dudidozur"));
+    Transaction tr(&db);
+    Query q(&db, &tr);
+    q.setSql(QStringLiteral("select * from KIT"));
+    try {
+        q.open();
+        QFAIL("opened a database that does not exist");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral(".missing")), qPrintable(e.message()));
+    }
+    QVERIFY(!db.isOpen());
+    QVERIFY(!QFile::exists(t.file() + QStringLiteral(".missing")));
+}
+
+QTEST_GUILESS_MAIN(TestQuery)
+#include "tst_query.moc"

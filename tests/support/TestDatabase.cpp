@@ -1,0 +1,86 @@
+#include "TestDatabase.h"
+
+#include "DbError.h"
+#include "Paths.h"
+#include "Query.h"
+#include "Schema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QString templateFile()
+{
+    static const QString file = [] {
+        Paths::prepareFirebirdEnvironment();
+        const QString path = QDir::tempPath() + QStringLiteral("/lumarel-template-%1.fdb").arg(QCoreApplication::applicationPid());
+        QFile::remove(path);
+        try {
+            Schema::createDatabase(path, Paths::databaseUser(), Paths::databasePassword());
+        } catch (const DbError &e) {
+            qFatal("cannot create the template database: %s", qPrintable(e.message()));
+        }
+        return path;
+    }();
+    return file;
+}
+
+}  // namespace
+
+TestDatabase::TestDatabase()
+{
+    m_file = m_dir.filePath(QStringLiteral("LUMAREL.FDB"));
+    QFile::copy(templateFile(), m_file);
+    QFile(m_file).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
+                                 | QFile::ReadOther | QFile::WriteOther);
+    m_db = std::make_unique<Database>();
+    m_db->setConnectionString(connectionString());
+    m_db->setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    m_tr = std::make_unique<Transaction>(m_db.get());
+}
+
+TestDatabase::~TestDatabase()
+{
+    m_tr.reset();
+    m_db.reset();
+}
+
+QString TestDatabase::connectionString() const
+{
+    const QString server = qEnvironmentVariable("LUMAREL_TEST_SERVER");
+    return server.isEmpty() ? m_file : server + QLatin1Char(':') + m_file;
+}
+
+void TestDatabase::execute(const QStringList &statements)
+{
+    Query q(m_db.get(), m_tr.get());
+    for (const QString &s : statements) {
+        q.setSql(s);
+        q.exec();
+    }
+    m_tr->commit();
+}
+
+std::unique_ptr<Database> TestDatabase::openOtherConnection() const
+{
+    auto other = std::make_unique<Database>();
+    other->setConnectionString(connectionString());
+    other->setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    other->open();
+    return other;
+}
+
+QVariant TestDatabase::scalarFromOtherConnection(const QString &sql) const
+{
+    auto other = openOtherConnection();
+    Transaction tr(other.get());
+    Query q(other.get(), &tr);
+    q.setSql(sql);
+    q.open();
+    const QVariant v = q.isEmpty() ? QVariant() : q.value(0, 0);
+    q.close();
+    tr.commit();
+    return v;
+}
