@@ -1,0 +1,132 @@
+#include "DataBoundEdit.h"
+
+#include "DataSet.h"
+#include "DbError.h"
+#include "DisplayFormat.h"
+#include "FieldText.h"
+
+#include <QRegularExpressionValidator>
+
+DataBoundEdit::DataBoundEdit(QWidget *parent) : UpperCaseLineEdit(parent)
+{
+    connect(this, &QLineEdit::textEdited, this, &DataBoundEdit::writeField);
+    setReadOnly(true);
+}
+
+void DataBoundEdit::bind(DataSet *ds, const QString &fieldName)
+{
+    if (m_ds)
+        disconnect(m_ds, nullptr, this, nullptr);
+    m_ds = ds;
+    m_field = fieldName;
+    if (ds) {
+        connect(ds, &DataSet::afterOpen, this, &DataBoundEdit::fieldsChanged);
+        connect(ds, &DataSet::afterClose, this, &DataBoundEdit::showField);
+        connect(ds, &DataSet::afterScroll, this, &DataBoundEdit::showField);
+        connect(ds, &DataSet::stateChanged, this, &DataBoundEdit::showField);
+        connect(ds, &DataSet::rowChanged, this, [this](int row) {
+            if (m_ds && row == m_ds->currentRow())
+                showField();
+        });
+    }
+    fieldsChanged();
+}
+
+void DataBoundEdit::setEditMask(const QString &mask)
+{
+    m_maskText = mask;
+    fieldsChanged();
+}
+
+void DataBoundEdit::setLengthLimit(int chars)
+{
+    m_lengthLimit = chars;
+    fieldsChanged();
+}
+
+int DataBoundEdit::fieldColumn() const
+{
+    return m_ds && m_ds->isActive() ? m_ds->fieldIndex(m_field) : -1;
+}
+
+// The field's type, size and mask are known once the data set is open.
+void DataBoundEdit::fieldsChanged()
+{
+    const int column = fieldColumn();
+    const FieldDef *def = column >= 0 ? &m_ds->fieldDef(column) : nullptr;
+    const QString mask = !m_maskText.isEmpty() ? m_maskText : def ? def->editMask : QString();
+    m_mask = EditMask(mask);
+    setInputMask(m_mask.inputMask());
+    if (m_mask.isEmpty()) {
+        const int limit = m_lengthLimit > 0 ? m_lengthLimit
+                        : def && def->type == FieldType::String && def->size > 0 ? def->size : 32767;
+        setMaxLength(limit);
+    }
+    static const QRegularExpression integer(QStringLiteral("-?\\d*"));
+    static const QRegularExpression number(QStringLiteral("-?\\d*[.,]?\\d*"));
+    delete validator();
+    if (def && m_mask.isEmpty() && (def->type == FieldType::Integer || def->type == FieldType::BigInt))
+        setValidator(new QRegularExpressionValidator(integer, this));
+    else if (def && m_mask.isEmpty() && def->type == FieldType::Double)
+        setValidator(new QRegularExpressionValidator(number, this));
+    else
+        setValidator(nullptr);
+    showField();
+}
+
+void DataBoundEdit::showField()
+{
+    if (m_writing)
+        return;
+    const int column = fieldColumn();
+    const bool editing = column >= 0 && m_ds->isEditing() && m_ds->currentRow() >= 0;
+    setReadOnly(!editing);
+    QString text;
+    if (column >= 0 && m_ds->currentRow() >= 0) {
+        const FieldDef &def = m_ds->fieldDef(column);
+        const QVariant value = m_ds->value(m_ds->currentRow(), column);
+        // With a mask the edit lays the stored characters out itself.
+        text = editing || !m_mask.isEmpty() ? FieldText::edit(def, value) : FieldText::display(def, value);
+    }
+    if (text != this->text() || (!m_mask.isEmpty() && text.isEmpty())) {
+        setText(text);
+        if (!hasFocus())
+            setCursorPosition(0);
+    }
+}
+
+void DataBoundEdit::writeField()
+{
+    const int column = fieldColumn();
+    if (column < 0 || !m_ds->isEditing())
+        return;
+    const FieldDef &def = m_ds->fieldDef(column);
+    QString value = m_mask.isEmpty() ? text() : m_mask.storedValue(displayText());
+    QVariant stored = value;
+    if (def.type == FieldType::Double) {
+        value.replace(QLatin1Char('.'), QLatin1Char(','));
+        bool ok = false;
+        const double d = DisplayFormat::brazil().toDouble(value, &ok);
+        stored = ok ? QVariant(d) : QVariant();
+    } else if (def.isNumeric()) {
+        bool ok = false;
+        const qlonglong n = value.toLongLong(&ok);
+        stored = ok ? QVariant(n) : QVariant();
+    } else if (def.type == FieldType::DateTime || def.type == FieldType::Date) {
+        const QDate date = QDate::fromString(value.trimmed(), QStringLiteral("dd/MM/yyyy"));
+        stored = date.isValid() ? QVariant(date) : QVariant();
+    }
+    m_writing = true;
+    try {
+        m_ds->field(m_field).setValue(stored);
+    } catch (const DbError &) {
+        // Only values the validator lets through reach here; a refusal leaves the field as it was.
+    }
+    m_writing = false;
+}
+
+void DataBoundEdit::focusOutEvent(QFocusEvent *event)
+{
+    UpperCaseLineEdit::focusOutEvent(event);
+    showField();
+}

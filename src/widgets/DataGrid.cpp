@@ -1,0 +1,101 @@
+#include "DataGrid.h"
+
+#include "DataSet.h"
+#include "DbError.h"
+#include "MessageBoxes.h"
+
+#include <QHeaderView>
+
+DataGrid::DataGrid(QWidget *parent) : QTableView(parent), m_model(new DataSetModel(this))
+{
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(false);
+    setWordWrap(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    verticalHeader()->setFixedWidth(fontMetrics().height());
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setStretchLastSection(false);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyWidths);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::followDataSet);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DataGrid::rowClicked);
+}
+
+void DataGrid::setDataSet(DataSet *ds, const QVector<DataSetModel::Column> &columns)
+{
+    if (dataSet())
+        disconnect(dataSet(), nullptr, this, nullptr);
+    m_model->setColumns(columns);
+    m_model->setDataSet(ds);
+    if (ds) {
+        connect(ds, &DataSet::afterScroll, this, &DataGrid::followDataSet);
+        connect(ds, &DataSet::rowRemoved, this, &DataGrid::followDataSet);
+    }
+    followDataSet();
+}
+
+void DataGrid::setFixedColumns(bool fixed)
+{
+    horizontalHeader()->setSectionResizeMode(fixed ? QHeaderView::Fixed : QHeaderView::Interactive);
+}
+
+void DataGrid::setTitleFont(const QFont &font) { horizontalHeader()->setFont(font); }
+
+int DataGrid::defaultWidth(int column) const
+{
+    const int field = m_model->fieldColumn(column);
+    int chars = 10;
+    if (field >= 0) {
+        const FieldDef &def = dataSet()->fieldDef(field);
+        if (def.displayWidth > 0)
+            return def.displayWidth;
+        if (!def.editMask.isEmpty())
+            chars = def.editMask.section(QLatin1Char(';'), 0, 0).remove(QLatin1Char('\\')).remove(QLatin1Char('!')).size();
+        else if (def.type == FieldType::String)
+            chars = qBound(4, def.size, 64);
+    }
+    const int title = fontMetrics().horizontalAdvance(m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+    return qMax(chars * fontMetrics().averageCharWidth(), title) + 8;
+}
+
+void DataGrid::applyWidths()
+{
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const int w = m_model->columnWidth(c);
+        setColumnWidth(c, w > 0 ? w : defaultWidth(c));
+    }
+}
+
+void DataGrid::followDataSet()
+{
+    DataSet *ds = dataSet();
+    const int row = ds && ds->isActive() ? ds->currentRow() : -1;
+    m_following = true;
+    if (row < 0 || row >= m_model->rowCount()) {
+        selectionModel()->clear();
+    } else {
+        const QModelIndex index = m_model->index(row, qMax(0, currentIndex().column()));
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(index);
+    }
+    m_following = false;
+}
+
+void DataGrid::rowClicked(const QModelIndex &current)
+{
+    DataSet *ds = dataSet();
+    if (m_following || !current.isValid() || !ds || !ds->isActive() || ds->isEditing())
+        return;
+    if (current.row() == ds->currentRow())
+        return;
+    try {
+        ds->moveTo(current.row());
+    } catch (const DbError &e) {
+        MessageBoxes::error(this, e.message());
+    }
+}

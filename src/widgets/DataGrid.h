@@ -1,0 +1,32 @@
+#pragma once
+
+#include "DataSetModel.h"
+
+#include <QTableView>
+
+// A read-only grid over a data set: column titles and widths, display formats,
+// whole-row selection and a row indicator. The selected row is the data set's
+// current row both ways; rows are fetched as the grid scrolls.
+class DataGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+
+    void setDataSet(DataSet *ds, const QVector<DataSetModel::Column> &columns = {});
+    DataSet *dataSet() const { return m_model->dataSet(); }
+    DataSetModel *dataModel() const { return m_model; }
+
+    // Fixed: the user cannot resize the columns.
+    void setFixedColumns(bool fixed);
+    void setTitleFont(const QFont &font);
+
+private:
+    void applyWidths();
+    void followDataSet();
+    void rowClicked(const QModelIndex &current);
+    int defaultWidth(int column) const;
+
+    DataSetModel *m_model;
+    bool m_following = false;
+};

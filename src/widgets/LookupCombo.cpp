@@ -1,0 +1,142 @@
+#include "LookupCombo.h"
+
+#include "DataSet.h"
+#include "DataSetModel.h"
+#include "DbError.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListView>
+
+LookupCombo::LookupCombo(QWidget *parent) : QComboBox(parent), m_model(new DataSetModel(this))
+{
+    setMaxVisibleItems(8);
+    // Lists of thousands of rows: never measure every item.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(10);
+    auto *list = new QListView(this);
+    list->setUniformItemSizes(true);
+    setView(list);
+    // Styles that lay the list over the box ignore the number of rows.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    setModel(m_model);
+    connect(this, &QComboBox::activated, this, &LookupCombo::chooseRow);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &LookupCombo::syncIndex);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &LookupCombo::syncIndex);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &LookupCombo::syncIndex);
+}
+
+void LookupCombo::setListSource(DataSet *ds, const QString &keyField, const QString &shownField)
+{
+    m_ds = ds;
+    m_keyField = keyField;
+    m_shownField = shownField;
+    m_model->setColumns({{shownField, QString(), 0}});
+    m_model->setDataSet(ds);
+    setModelColumn(0);
+    syncIndex();
+}
+
+int LookupCombo::findRow(int column, const std::function<bool(const QVariant &)> &match) const
+{
+    if (!m_ds || !m_ds->isActive() || column < 0)
+        return -1;
+    for (int row = 0;; ++row) {
+        if (row >= m_ds->rowCount() && m_ds->fetchMore() == 0)
+            return -1;
+        if (match(m_ds->value(row, column)))
+            return row;
+    }
+}
+
+void LookupCombo::setValue(const QString &text)
+{
+    const int keyColumn = m_ds && m_ds->isActive() ? m_ds->fieldIndex(m_keyField) : -1;
+    const int row = findRow(keyColumn, [&text](const QVariant &key) {
+        return !key.isNull() && key.toString().compare(text, Qt::CaseInsensitive) == 0;
+    });
+    setSelection(row >= 0 ? m_ds->value(row, keyColumn) : QVariant(), row);
+}
+
+void LookupCombo::clearValue()
+{
+    m_value = QVariant();
+    m_row = -1;
+    syncIndex();
+}
+
+void LookupCombo::chooseRow(int row)
+{
+    const int keyColumn = m_ds && m_ds->isActive() ? m_ds->fieldIndex(m_keyField) : -1;
+    if (keyColumn < 0 || row < 0)
+        return;
+    QVariant key = m_ds->value(row, keyColumn);
+    if (key.toString().isEmpty())
+        key = QVariant();
+    setSelection(key, key.isNull() ? -1 : row);
+}
+
+void LookupCombo::setSelection(const QVariant &value, int row)
+{
+    const bool same = value.isNull() ? m_value.isNull() : !m_value.isNull() && m_value.toString() == value.toString();
+    if (same) {
+        syncIndex();
+        return;
+    }
+    m_value = value;
+    m_row = row;
+    if (row >= 0 && m_ds && !m_ds->isEditing() && m_ds->currentRow() != row) {
+        try {
+            m_ds->moveTo(row);
+        } catch (const DbError &) {
+            // The row is held already: moving to it reads nothing from the database.
+        }
+    }
+    syncIndex();
+    emit changed();
+}
+
+void LookupCombo::syncIndex()
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    if (m_row >= m_model->rowCount() || (m_row >= 0 && m_ds && m_ds->value(m_row, m_ds->fieldIndex(m_keyField)) != m_value))
+        m_row = -1;
+    if (m_row < 0 && !m_value.isNull()) {
+        const int keyColumn = m_ds && m_ds->isActive() ? m_ds->fieldIndex(m_keyField) : -1;
+        const QString key = m_value.toString();
+        m_row = findRow(keyColumn, [&key](const QVariant &v) { return v.toString() == key; });
+    }
+    if (currentIndex() != m_row)
+        setCurrentIndex(m_row);
+    m_syncing = false;
+}
+
+void LookupCombo::keyPressEvent(QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
+        m_typed.clear();
+        setSelection(QVariant(), -1);
+        event->accept();
+        return;
+    }
+    if (text.isEmpty() || !text.at(0).isPrint() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QComboBox::keyPressEvent(event);
+        return;
+    }
+    // Typing searches the shown texts by their start; a pause starts a new search.
+    if (!m_lastKey.isValid() || m_lastKey.elapsed() > QApplication::keyboardInputInterval())
+        m_typed.clear();
+    m_lastKey.restart();
+    m_typed += text;
+    const int shownColumn = m_ds && m_ds->isActive() ? m_ds->fieldIndex(m_shownField) : -1;
+    const QString typed = m_typed;
+    const int row = findRow(shownColumn, [&typed](const QVariant &v) {
+        return v.toString().startsWith(typed, Qt::CaseInsensitive);
+    });
+    if (row >= 0)
+        chooseRow(row);
+    event->accept();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDoubleSpinBox>
+
+// A box for a number between a minimum and a maximum, shown with a display
+// format (",0.00") in the Brazilian way; whole numbers take no decimals.
+class NumericBox : public QDoubleSpinBox
+{
+    Q_OBJECT
+public:
+    explicit NumericBox(QWidget *parent = nullptr);
+
+    void setDisplayFormat(const QString &pattern);
+    QString displayFormat() const { return m_format; }
+    void setWholeNumbers(bool whole);
+    bool wholeNumbers() const { return decimals() == 0; }
+
+    QString textFromValue(double value) const override;
+    double valueFromText(const QString &text) const override;
+    QValidator::State validate(QString &input, int &pos) const override;
+
+private:
+    QString m_format;
+};
