@@ -1,6 +1,7 @@
 #include "DataSet.h"
 
 #include "DbError.h"
+#include "DisplayFormat.h"
 
 #include <QLocale>
 
@@ -18,6 +19,35 @@ QString Field::asString() const
     if (def().type == FieldType::Double)
         return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v.toDouble(), 'g', 15);
     return v.toString();
+}
+
+QString Field::displayText() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return QString();
+    const FieldDef &d = def();
+    if (!d.displayFormat.isEmpty())
+        return DisplayFormat::format(v, d.displayFormat);
+    if (!d.editMask.isEmpty()) {
+        // "!\(99\)9999-9999;0;_": the leading "!" and the escapes only matter while typing.
+        QString mask = d.editMask.section(QLatin1Char(';'), 0, 0);
+        mask.remove(QLatin1Char('!')).remove(QLatin1Char('\\'));
+        return DisplayFormat::format(v, mask + QStringLiteral(";0"));
+    }
+    switch (d.type) {
+    case FieldType::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        return DisplayFormat::format(v, dt.time() == QTime(0, 0) ? QStringLiteral("dd/mm/yyyy")
+                                                                  : QStringLiteral("dd/mm/yyyy hh:nn:ss"));
+    }
+    case FieldType::Date:
+        return DisplayFormat::format(v, QStringLiteral("dd/mm/yyyy"));
+    case FieldType::Double:
+        return asString();
+    default:
+        return v.toString();
+    }
 }
 
 std::optional<int> Field::optionalInteger() const

@@ -30,6 +30,8 @@ private slots:
     void lockedRowFailsAtOnce();
     void calculatedAndLookupFields();
     void memoryTableCopiesByName();
+    void displayText_data();
+    void displayText();
     void missingDatabaseGivesClientMessage();
 };
 
@@ -402,6 +404,45 @@ void TestQuery::memoryTableCopiesByName()
     QCOMPARE(m.value(QStringLiteral("PRO_CODIGO")).typeId(), QMetaType::Int);
     m.emptyTable();
     QCOMPARE(m.rowCount(), 0);
+}
+
+void TestQuery::displayText_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expected");
+    const int money = int(FieldType::Double);
+    QTest::newRow("money") << money << ",0.00" << "" << QVariant(1234.5) << "1.234,50";
+    QTest::newRow("null money") << money << ",0.00" << "" << QVariant() << "";
+    QTest::newRow("plain double") << money << "" << "" << QVariant(2.5) << "2,5";
+    QTest::newRow("landline mask") << int(FieldType::String) << "" << "!\\(99\\)9999-9999;0;_" << QVariant("1133334444")
+                                   << "(11)3333-4444";
+    QTest::newRow("mobile mask") << int(FieldType::String) << "" << "!\\(99\\)99999-9999;0;_" << QVariant("11987654321")
+                                 << "(11)98765-4321";
+    QTest::newRow("date at midnight") << int(FieldType::DateTime) << "" << "" << QVariant(QDateTime(QDate(2026, 3, 9), QTime(0, 0)))
+                                      << "09/03/2026";
+    QTest::newRow("date with time") << int(FieldType::DateTime) << "" << "" << QVariant(QDateTime(QDate(2026, 3, 9), QTime(14, 5, 7)))
+                                    << "09/03/2026 14:05:07";
+}
+
+void TestQuery::displayText()
+{
+    QFETCH(int, type);
+    QFETCH(QString, format);
+    QFETCH(QString, mask);
+    QFETCH(QVariant, value);
+    QFETCH(QString, expected);
+    MemoryTable m;
+    m.addField(QStringLiteral("F"), FieldType(type), 20);
+    m.fieldSettings(QStringLiteral("F")).displayFormat = format;
+    m.fieldSettings(QStringLiteral("F")).editMask = mask;
+    m.open();
+    m.append();
+    m.setValue(QStringLiteral("F"), value);
+    m.post();
+    QCOMPARE(m.field(QStringLiteral("F")).displayText(), expected);
 }
 
 void TestQuery::missingDatabaseGivesClientMessage()
