@@ -13,6 +13,7 @@ class TestQuery : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void rewriteParams_data();
     void rewriteParams();
     void columnTypesRoundTrip_data();
@@ -33,7 +34,14 @@ private slots:
     void displayText_data();
     void displayText();
     void missingDatabaseGivesClientMessage();
+    void wrongPasswordRefusedByServer();
 };
+
+void TestQuery::initTestCase()
+{
+    if (TestDatabase::serverWanted() && TestDatabase::server().isEmpty())
+        QSKIP("no test server runs: scripts/test starts one and sets LUMAREL_TEST_SERVER_PORT");
+}
 
 void TestQuery::rewriteParams_data()
 {
@@ -462,6 +470,22 @@ void TestQuery::missingDatabaseGivesClientMessage()
     }
     QVERIFY(!db.isOpen());
     QVERIFY(!QFile::exists(t.file() + QStringLiteral(".missing")));
+}
+
+void TestQuery::wrongPasswordRefusedByServer()
+{
+    if (TestDatabase::server().isEmpty())
+        QSKIP("the embedded engine does not check passwords");
+    TestDatabase t;
+    Database db;
+    db.setConnectionString(t.connectionString());
+    db.setCredentials(QStringLiteral("SYSDBA"), QStringLiteral("wrong"));
+    try {
+        db.open();
+        QFAIL("the server accepted a wrong password");
+    } catch (const DbError &e) {
+        QVERIFY2(e.hasCode(335544472), qPrintable(e.message()));  // isc_login
+    }
 }
 
 QTEST_GUILESS_MAIN(TestQuery)

@@ -47,10 +47,20 @@ TestDatabase::~TestDatabase()
     m_db.reset();
 }
 
+QString TestDatabase::server()
+{
+    if (!qEnvironmentVariableIsSet("LUMAREL_TEST_VIA_SERVER"))
+        return QString();
+    const QString port = qEnvironmentVariable("LUMAREL_TEST_SERVER_PORT");
+    return port.isEmpty() ? QString() : QStringLiteral("localhost/") + port;
+}
+
+bool TestDatabase::serverWanted() { return qEnvironmentVariableIsSet("LUMAREL_TEST_VIA_SERVER"); }
+
 QString TestDatabase::connectionString() const
 {
-    const QString server = qEnvironmentVariable("LUMAREL_TEST_SERVER");
-    return server.isEmpty() ? m_file : server + QLatin1Char(':') + m_file;
+    const QString host = server();
+    return host.isEmpty() ? m_file : host + QLatin1Char(':') + m_file;
 }
 
 void TestDatabase::execute(const QStringList &statements)

@@ -8,13 +8,19 @@
 #include <memory>
 
 // A fresh database with the schema for one test: a copy of a template file made
-// once per test process. With LUMAREL_TEST_SERVER set ("localhost/3051") the
-// copy is reached through that Firebird server instead of the embedded engine.
+// once per test process. A test registered to run through the server
+// (LUMAREL_TEST_VIA_SERVER) reaches the copy through the Firebird server that
+// scripts/test starts on LUMAREL_TEST_SERVER_PORT instead of the embedded engine.
 class TestDatabase
 {
 public:
     TestDatabase();
     ~TestDatabase();
+
+    // "localhost/<port>" when this run goes through the test server, else empty.
+    static QString server();
+    // The test was registered for the server but no server runs (ctest by hand).
+    static bool serverWanted();
 
     QString file() const { return m_file; }
     QString connectionString() const;
