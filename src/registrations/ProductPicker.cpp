@@ -1,0 +1,202 @@
+#include "ProductPicker.h"
+
+#include "DbError.h"
+#include "EnterMovesFocus.h"
+#include "LookupCombo.h"
+#include "MessageBoxes.h"
+#include "PictureBox.h"
+#include "ProductPhoto.h"
+#include "Query.h"
+#include "UpperCaseLineEdit.h"
+
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+ProductPicker::Options ProductPicker::Options::purchases() { return Options{}; }
+
+ProductPicker::Options ProductPicker::Options::supply()
+{
+    Options o;
+    o.photo = Photo::KeepUntilPicked;
+    o.photoSize = {260, 144};
+    o.autoConfirm = true;
+    return o;
+}
+
+ProductPicker::Options ProductPicker::Options::settlement()
+{
+    Options o;
+    o.orderByDescription = true;
+    o.photoSize = {260, 144};
+    o.photoOnExitOnlyWithCode = true;
+    o.autoConfirm = true;
+    return o;
+}
+
+ProductPicker::Options ProductPicker::Options::labels()
+{
+    Options o;
+    o.photo = Photo::None;
+    o.barcodeOnListExit = true;
+    o.noProductMessage = QStringLiteral("Este produto não consta nos registros!");
+    return o;
+}
+
+ProductPicker::ProductPicker(Database *db, Transaction *tr, const Options &options, QWidget *parent)
+    : QWidget(parent), m_options(options)
+{
+    setObjectName(QStringLiteral("ProductPicker"));
+    QProdutos = new Query(db, tr, this);
+    QProdutos->setObjectName(QStringLiteral("QProdutos"));
+    QProdutos->setSql(options.orderByDescription ? QStringLiteral("select * from PRODUTOS\norder by pro_descricao")
+                                                 : QStringLiteral("select * from PRODUTOS"));
+    QConsulta = new Query(db, tr, this);
+    QConsulta->setObjectName(QStringLiteral("QConsulta"));
+
+    ECodigo = new UpperCaseLineEdit(this);
+    ECodigo->setObjectName(QStringLiteral("ECodigo"));
+    ECodigo->setMaxLength(13);
+    ECodigo->setFixedWidth(110);
+    ECodigo->installEventFilter(this);
+
+    DBLCProduto = new LookupCombo(this);
+    DBLCProduto->setObjectName(QStringLiteral("DBLCProduto"));
+    DBLCProduto->setFixedWidth(257);
+    DBLCProduto->setListSource(QProdutos, QStringLiteral("PRO_CODIGOFOR"), QStringLiteral("PRO_DESCRICAO"));
+    DBLCProduto->installEventFilter(this);
+    connect(DBLCProduto, &LookupCombo::changed, this, &ProductPicker::DBLCProdutoChange);
+
+    installEnterKey(ECodigo);
+    installEnterKey(DBLCProduto);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QGridLayout;
+    row->addWidget(new QLabel(QStringLiteral("Código"), this), 0, 0);
+    row->addWidget(new QLabel(QStringLiteral("Produto"), this), 0, 1);
+    row->addWidget(ECodigo, 1, 0);
+    row->addWidget(DBLCProduto, 1, 1);
+    row->setColumnStretch(2, 1);
+    layout->addLayout(row);
+
+    if (options.photo != Photo::None) {
+        m_photoArea = new QWidget(this);
+        auto *photoLayout = new QVBoxLayout(m_photoArea);
+        photoLayout->setContentsMargins(0, 0, 0, 0);
+        photoLayout->setSpacing(1);
+        photoLayout->addWidget(new QLabel(QStringLiteral("Foto do Produto"), m_photoArea));
+        Image1 = new PictureBox(m_photoArea);
+        Image1->setObjectName(QStringLiteral("Image1"));
+        Image1->setFixedSize(options.photoSize);
+        Image1->setFrameStyle(QFrame::Box);
+        photoLayout->addWidget(Image1);
+        layout->addWidget(m_photoArea, 0, Qt::AlignLeft);
+    }
+}
+
+void ProductPicker::abrirProdutos()
+{
+    QProdutos->close();
+    QProdutos->open();
+}
+
+std::optional<ProductPicker::Product> ProductPicker::product() const
+{
+    if (DBLCProduto->isEmpty() || !QProdutos->isActive() || QProdutos->currentRow() < 0)
+        return std::nullopt;
+    // The selection made the product's row the current one.
+    if (QProdutos->value(QStringLiteral("PRO_CODIGOFOR")).toString() != DBLCProduto->value().toString())
+        return std::nullopt;
+    Product p;
+    p.codigo = QProdutos->field(QStringLiteral("PRO_CODIGO")).asInteger();
+    p.descricao = QProdutos->field(QStringLiteral("PRO_DESCRICAO")).asString();
+    p.codigoFor = QProdutos->field(QStringLiteral("PRO_CODIGOFOR")).asString();
+    p.custo = QProdutos->field(QStringLiteral("PRO_CUSTO")).optionalFloat();
+    p.valorVenda = QProdutos->field(QStringLiteral("PRO_VALORVENDA")).optionalFloat();
+    return p;
+}
+
+void ProductPicker::clear()
+{
+    ECodigo->clear();
+    DBLCProduto->clearValue();
+}
+
+void ProductPicker::clearPhoto()
+{
+    if (Image1)
+        Image1->clearPicture();
+}
+
+void ProductPicker::installEnterKey(QWidget *control)
+{
+    if (m_options.autoConfirm)
+        EnterMovesFocus::install(control, [this] { m_auto = true; });
+    else
+        EnterMovesFocus::install(control);
+}
+
+void ProductPicker::ECodigoExit()
+{
+    try {
+        if (!ECodigo->text().isEmpty())
+            DBLCProduto->setValue(ECodigo->text());  // runs DBLCProdutoChange when the selection changes
+        if (m_options.photo != Photo::None && (!m_options.photoOnExitOnlyWithCode || !ECodigo->text().isEmpty()))
+            buscarproduto();
+    } catch (const DbError &) {
+        MessageBoxes::information(this, QStringLiteral("Este produto não consta nos registros!"));
+    }
+}
+
+void ProductPicker::DBLCProdutoChange()
+{
+    if (DBLCProduto->isEmpty()) {
+        // No product: the code field keeps what was typed, the photo goes.
+        if (m_options.photo == Photo::KeepUntilPicked)
+            clearPhoto();
+        MessageBoxes::information(this, m_options.noProductMessage);
+        return;
+    }
+    ECodigo->setText(DBLCProduto->value().toString());
+    buscarproduto();
+}
+
+void ProductPicker::DBLCProdutoExit()
+{
+    if (m_options.barcodeOnListExit && !DBLCProduto->isEmpty())
+        ECodigo->setText(DBLCProduto->value().toString());
+}
+
+void ProductPicker::buscarproduto()
+{
+    if (m_options.photo == Photo::None)
+        return;
+    if (m_options.photo == Photo::ClearFirst)
+        clearPhoto();
+    const QVariant code = QProdutos->isActive() && QProdutos->currentRow() >= 0 ? QProdutos->value(QStringLiteral("PRO_CODIGO"))
+                                                                                 : QVariant();
+    if (code.isNull() || DBLCProduto->isEmpty())
+        return;
+    ProductPhoto::show(*QConsulta, code, *Image1);
+    if (m_options.autoConfirm && m_auto) {
+        m_auto = false;  // one confirmation per product
+        emit confirmRequested();
+    }
+}
+
+bool ProductPicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        // A message box or another program taking the focus is not leaving the field.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == ECodigo)
+                ECodigoExit();
+            else if (watched == DBLCProduto)
+                DBLCProdutoExit();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

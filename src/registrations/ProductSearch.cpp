@@ -1,0 +1,38 @@
+#include "ProductSearch.h"
+
+#include "Query.h"
+
+namespace ProductSearch {
+
+QString likeSql()
+{
+    return QStringLiteral("select * from PRODUTOS\n"
+                          "where pro_descricao like :desc or pro_codigofor=:codigofor\n"
+                          "order by pro_descricao");
+}
+
+QString prefixSql()
+{
+    return QStringLiteral("select * from PRODUTOS\n"
+                          "where pro_descricao starting with :desc or pro_codigofor=:codigofor\n"
+                          "order by pro_descricao");
+}
+
+bool hasWildcards(const QString &text)
+{
+    return text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_'));
+}
+
+void prepare(Query &query, const QString &text)
+{
+    if (hasWildcards(text)) {
+        query.setSql(likeSql());
+        query.setParam(QStringLiteral("desc"), text + QLatin1Char('%'));
+    } else {
+        query.setSql(prefixSql());
+        query.setParam(QStringLiteral("desc"), text);
+    }
+    query.setParam(QStringLiteral("codigofor"), text.left(13));
+}
+
+}  // namespace ProductSearch

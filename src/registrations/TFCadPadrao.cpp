@@ -1,0 +1,355 @@
+#include "TFCadPadrao.h"
+
+#include "DataBoundEdit.h"
+#include "Database.h"
+#include "DbError.h"
+#include "EnterMovesFocus.h"
+#include "MessageBoxes.h"
+#include "Query.h"
+#include "RecordNavigator.h"
+#include "Transaction.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+
+TFCadPadrao::TFCadPadrao(Database *db, Transaction *tr, QWidget *parent)
+    : QDialog(parent), m_db(db), m_tr(tr)
+{
+    setObjectName(QStringLiteral("TFCadPadrao"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFont(QFont(QStringLiteral("Arial"), 8));
+
+    QCad = new Query(db, tr, this);
+    QCad->setObjectName(QStringLiteral("QCad"));
+    QProx = new Query(db, tr, this);
+    QProx->setObjectName(QStringLiteral("QProx"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    PTitulo = new QLabel(this);
+    PTitulo->setObjectName(QStringLiteral("PTitulo"));
+    PTitulo->setFixedHeight(49);
+    PTitulo->setAlignment(Qt::AlignCenter);
+    PTitulo->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    QFont titleFont(QStringLiteral("Courier New"), 16);
+    titleFont.setBold(true);
+    PTitulo->setFont(titleFont);
+    layout->addWidget(PTitulo);
+
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(8, 4, 8, 0);
+    BBLocaliza = new QPushButton(QStringLiteral("(F2)"), this);
+    BBLocaliza->setObjectName(QStringLiteral("BBLocaliza"));
+    BBLocaliza->setAutoDefault(false);
+    BBLocaliza->hide();  // no window uses it
+    top->addWidget(BBLocaliza);
+    DBNav = new RecordNavigator(this);
+    DBNav->setObjectName(QStringLiteral("DBNav"));
+    DBNav->setDataSet(QCad);
+    DBNav->hide();
+    top->addWidget(DBNav);
+    top->addStretch();
+    layout->addLayout(top);
+
+    m_corpo = new QWidget(this);
+    layout->addWidget(m_corpo, 1);
+
+    Shape1 = new QFrame(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setFixedHeight(1);
+    Shape1->setStyleSheet(QStringLiteral("background-color: gray;"));
+    layout->addWidget(Shape1);
+
+    PBotoes = new QFrame(this);
+    PBotoes->setObjectName(QStringLiteral("PBotoes"));
+    PBotoes->setFixedHeight(60);
+    auto *buttons = new QHBoxLayout(PBotoes);
+    buttons->setContentsMargins(8, 9, 8, 9);
+    BBNovo = addButton(QStringLiteral("BBNovo"), QStringLiteral("&Novo"), QStyle::SP_FileIcon);
+    BBAltera = addButton(QStringLiteral("BBAltera"), QStringLiteral("&Altera"), QStyle::SP_FileDialogDetailedView);
+    BBExclui = addButton(QStringLiteral("BBExclui"), QStringLiteral("&Exclui"), QStyle::SP_TrashIcon);
+    bbSalva = addButton(QStringLiteral("bbSalva"), QStringLiteral("&Salva"), QStyle::SP_DialogSaveButton);
+    bbCancela = addButton(QStringLiteral("bbCancela"), QStringLiteral("&Cancela"), QStyle::SP_DialogCancelButton);
+    bbSair = addButton(QStringLiteral("bbSair"), QStringLiteral("Sai&r"), QStyle::SP_DialogCloseButton);
+    buttons->addStretch();
+    layout->addWidget(PBotoes);
+
+    connect(BBNovo, &QPushButton::clicked, this, [this] { BBNovoClick(); });
+    connect(BBAltera, &QPushButton::clicked, this, [this] { BBAlteraClick(); });
+    connect(BBExclui, &QPushButton::clicked, this, [this] { BBExcluiClick(); });
+    connect(bbSalva, &QPushButton::clicked, this, [this] { bbSalvaClick(); });
+    connect(bbCancela, &QPushButton::clicked, this, [this] { bbCancelaClick(); });
+    connect(bbSair, &QPushButton::clicked, this, [this] { bbSairClick(); });
+
+    bbSalva->setEnabled(false);
+    bbCancela->setEnabled(false);
+}
+
+TFCadPadrao::~TFCadPadrao() = default;
+
+QPushButton *TFCadPadrao::addButton(const QString &name, const QString &caption, int icon)
+{
+    auto *button = new QPushButton(style()->standardIcon(QStyle::StandardPixmap(icon)), caption, PBotoes);
+    button->setObjectName(name);
+    button->setFixedSize(98, 41);
+    // Enter clicks the focused button only; it never falls through to another one.
+    button->setAutoDefault(true);
+    PBotoes->layout()->addWidget(button);
+    return button;
+}
+
+void TFCadPadrao::setTitulo(const QString &text) { PTitulo->setText(text); }
+
+void TFCadPadrao::ordemTab(const QList<QWidget *> &controls)
+{
+    QList<QWidget *> chain{BBNovo, BBAltera, BBExclui, bbSalva, bbCancela, bbSair, BBLocaliza, DBNav};
+    chain += controls;
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+}
+
+void TFCadPadrao::instrucoesLinha(const QString &tabela, const QStringList &colunas)
+{
+    const QString key = colunas.first();
+    QStringList params;
+    QStringList sets;
+    for (const QString &c : colunas) {
+        params << QLatin1Char(':') + c;
+        sets << c + QStringLiteral(" = :") + c;
+    }
+    QCad->setInsertSql(QStringLiteral("insert into %1 (%2) values (%3)").arg(tabela, colunas.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
+    QCad->setUpdateSql(QStringLiteral("update %1 set %2 where %3 = :OLD_%3").arg(tabela, sets.join(QStringLiteral(", ")), key));
+    QCad->setDeleteSql(QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(tabela, key));
+    QCad->setRefreshSql(QStringLiteral("select * from %1 where %2 = :%2").arg(tabela, key));
+}
+
+DataBoundEdit *TFCadPadrao::campo(const QString &name, const QString &field, int width)
+{
+    auto *edit = new DataBoundEdit(m_corpo);
+    edit->setObjectName(name);
+    edit->bind(QCad, field);
+    edit->setFixedWidth(width);
+    EnterMovesFocus::install(edit);
+    return edit;
+}
+
+QWidget *TFCadPadrao::comRotulo(const QString &caption, QWidget *control)
+{
+    auto *box = new QWidget(m_corpo);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    auto *label = new QLabel(caption, box);
+    label->setBuddy(control);
+    layout->addWidget(label);
+    layout->addWidget(control);
+    return box;
+}
+
+void TFCadPadrao::mudabotao(bool ok)
+{
+    BBNovo->setEnabled(ok);
+    BBAltera->setEnabled(ok);
+    BBExclui->setEnabled(ok);
+    BBLocaliza->setEnabled(ok);
+    bbSalva->setEnabled(!ok);
+    bbCancela->setEnabled(!ok);
+}
+
+void TFCadPadrao::abrearquivo()
+{
+    try {
+        QCad->close();
+        QCad->open();
+    } catch (const DbError &) {
+        // A list that cannot be opened shows no rows.
+    }
+    campos(false);
+}
+
+bool TFCadPadrao::temRegistro() const { return QCad->isActive() && QCad->currentRow() >= 0; }
+
+void TFCadPadrao::BBNovoClick()
+{
+    try {
+        QCad->open();
+        QCad->append();
+    } catch (const DbError &e) {
+        MessageBoxes::error(this, e.message());
+        return;
+    }
+    mudabotao(false);
+    campos(true);
+    try {
+        m_tr->start();
+        preencheNovo();
+    } catch (const DbError &e) {
+        MessageBoxes::error(this, e.message());
+    }
+    leProximoCodigo();
+    if (m_cadastro.focoNovo)
+        m_cadastro.focoNovo->setFocus();
+}
+
+void TFCadPadrao::leProximoCodigo()
+{
+    try {
+        QProx->close();
+        QProx->open();
+        cod = QProx->value(QStringLiteral("maior")).toInt();
+        QProx->close();
+        QCad->setValue(m_cadastro.campoCodigo, cod);
+    } catch (const DbError &e) {
+        MessageBoxes::information(this, e.message());
+    }
+}
+
+void TFCadPadrao::BBAlteraClick()
+{
+    if (!temRegistro())
+        return;  // nothing to change
+    try {
+        QCad->edit();
+    } catch (const DbError &e) {
+        MessageBoxes::error(this, e.message());
+        return;
+    }
+    mudabotao(false);
+    campos(true);
+    cod = QCad->value(m_cadastro.campoCodigo).toInt();
+    if (m_cadastro.focoAltera)
+        m_cadastro.focoAltera->setFocus();
+}
+
+void TFCadPadrao::recusa(const QString &message, QWidget *focus)
+{
+    mudabotao(false);
+    MessageBoxes::information(this, message);
+    if (focus)
+        focus->setFocus();
+}
+
+bool TFCadPadrao::podeGravar()
+{
+    if (QCad->value(m_cadastro.campoObrigatorio).toString().trimmed().isEmpty()) {
+        recusa(QStringLiteral("Favor preencher os campos para o cadastro !!!"), m_cadastro.focoFalta);
+        return false;
+    }
+    return true;
+}
+
+void TFCadPadrao::desfaz()
+{
+    try {
+        m_tr->rollback();
+    } catch (const DbError &) {
+        // The connection is gone; the list reopens (or stays empty) below.
+    }
+}
+
+void TFCadPadrao::bbSalvaClick()
+{
+    mudabotao(true);
+    if (BBNovo->isVisible())
+        BBNovo->setFocus();
+    if (!QCad->isEditing()) {
+        abrearquivo();
+        return;
+    }
+    if (!podeGravar())
+        return;
+    try {
+        QCad->post();
+        gravaExtras();
+        m_tr->commit();
+    } catch (const DbError &e) {
+        desfaz();
+        MessageBoxes::information(this, e.message());
+    }
+    abrearquivo();
+    try {
+        if (QCad->isActive())
+            QCad->locate(m_cadastro.campoCodigo, cod);
+    } catch (const DbError &) {
+        // The first row stays current.
+    }
+    campos(false);
+}
+
+void TFCadPadrao::bbCancelaClick()
+{
+    mudabotao(true);
+    QCad->cancel();
+    campos(false);
+}
+
+void TFCadPadrao::BBExcluiClick()
+{
+    if (!temRegistro())
+        return;  // nothing to delete
+    if (!MessageBoxes::confirm(this, m_cadastro.perguntaExclusao))
+        return;
+    try {
+        m_tr->start();
+        QCad->deleteRow();
+        m_tr->commit();
+    } catch (const DbError &) {
+        desfaz();
+        MessageBoxes::information(this, QStringLiteral("Não Excluiu, pode estar vinculado a outro cadastro."));
+    }
+    abrearquivo();
+}
+
+void TFCadPadrao::bbSairClick() { close(); }
+
+// Minimizing a registration window minimizes the whole program with it, and
+// restoring it brings the whole program back.
+void TFCadPadrao::minimize(QWindowStateChangeEvent *event)
+{
+    static bool busy = false;
+    const bool now = windowState() & Qt::WindowMinimized;
+    const bool before = event->oldState() & Qt::WindowMinimized;
+    if (busy || now == before)
+        return;
+    busy = true;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w == this || !w->isVisible() || (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog))
+            continue;
+        if (now)
+            w->setWindowState(w->windowState() | Qt::WindowMinimized);
+        else
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    }
+    if (!now) {
+        raise();
+        activateWindow();
+    }
+    busy = false;
+}
+
+void TFCadPadrao::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange)
+        minimize(static_cast<QWindowStateChangeEvent *>(event));
+    QDialog::changeEvent(event);
+}
+
+void TFCadPadrao::keyPressEvent(QKeyEvent *event)
+{
+    // Escape does not close a registration window: an entry would be lost.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
