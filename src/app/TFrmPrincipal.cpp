@@ -1,0 +1,223 @@
+#include "TFrmPrincipal.h"
+
+#include "DbError.h"
+#include "IniSettings.h"
+#include "MessageBoxes.h"
+#include "Paths.h"
+#include "TFUntLogin.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QToolBar>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+TFrmPrincipal::TFrmPrincipal(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("TFrmPrincipal"));
+    setWindowTitle(QStringLiteral("Sistema para Gestão de Lumarel"));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+
+    DBJoias.setConnectionString(Paths::connectionString());
+    DBJoias.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+
+    // Creation handler: the label printer's port (a missing file or key gives an
+    // empty port without a word), the licensee and the user for the feedback window.
+    pathimpressora = IniSettings::printerPort();
+    nomecliente = QStringLiteral("Ornavia");
+    usuario = QStringLiteral("ADMIN");
+    feitologin = false;
+
+    QMenu *cadastros = menuBar()->addMenu(QStringLiteral("1 - &Cadastros"));
+    cadastros->setObjectName(QStringLiteral("mnuCadastros"));
+    addItem(cadastros, QStringLiteral("mnuFornecedores"), QStringLiteral("&Fornecedores"), true);
+    QAction *vendedores = addItem(cadastros, QStringLiteral("mnuVendedores"), QStringLiteral("&Vendedores"), true);
+    QAction *produtos = addItem(cadastros, QStringLiteral("mnuProdutos"), QStringLiteral("&Produtos"), true);
+    addTitleItem(QStringLiteral("mnuCompras"), QStringLiteral("2 - C&ompras"), true);
+    QMenu *consignacoes = menuBar()->addMenu(QStringLiteral("3 - Co&nsignações"));
+    consignacoes->setObjectName(QStringLiteral("mnuConsignacoes"));
+    QAction *abastecer = addItem(consignacoes, QStringLiteral("mnuAbastecer"), QStringLiteral("&Abastercer Vendedor"), true);
+    QAction *baixar = addItem(consignacoes, QStringLiteral("mnuBaixar"), QStringLiteral("&Baixar Vendas"), true);
+    addTitleItem(QStringLiteral("mnuEtiquetas"), QStringLiteral("&Etiquetas"), false);
+    QMenu *relatorios = menuBar()->addMenu(QStringLiteral("&Relatórios"));
+    relatorios->setObjectName(QStringLiteral("mnuRelatorios"));
+    addItem(relatorios, QStringLiteral("mnuRelMaletas"), QStringLiteral("&Maletas"), false);
+    addItem(relatorios, QStringLiteral("mnuRelFornecedores"), QStringLiteral("&Fornecedores"), false);
+    addItem(relatorios, QStringLiteral("mnuRelProdutos"), QStringLiteral("&Produtos"), false);
+    addItem(relatorios, QStringLiteral("mnuRelMovimentacoes"), QStringLiteral("&Movimentações"), true);
+    QAction *fechar = menuBar()->addAction(QStringLiteral("&Fechar Sistema"));
+    fechar->setObjectName(QStringLiteral("mnuFechar"));
+    connect(fechar, &QAction::triggered, this, &TFrmPrincipal::FecharSistemaClick);
+
+    TBPrinc = addToolBar(QStringLiteral("TBPrinc"));
+    TBPrinc->setObjectName(QStringLiteral("TBPrinc"));
+    TBPrinc->setMovable(false);
+    TBPrinc->setFloatable(false);
+    TBPrinc->setIconSize(QSize(60, 50));
+    TBPrinc->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    TBPrinc->setStyleSheet(QStringLiteral("QToolBar#TBPrinc { border-top: 1px solid palette(light);"
+                                          " border-bottom: 1px solid palette(dark); }"));
+    addToolButton(QStringLiteral("TBVendedores"), QStringLiteral("Vendedores"), QStringLiteral("vendedores"), vendedores);
+    addToolButton(QStringLiteral("TBProdutos"), QStringLiteral("Produtos"), QStringLiteral("produtos"), produtos);
+    addToolButton(QStringLiteral("TBAbastercer"), QStringLiteral("Abastecer"), QStringLiteral("abastecer"), abastecer);
+    addToolButton(QStringLiteral("TBBaixar"), QStringLiteral("Baixar"), QStringLiteral("baixar"), baixar);
+    addToolButton(QStringLiteral("TBSair"), QStringLiteral("Sair"), QStringLiteral("sair"), fechar);
+
+    auto *area = new QWidget(this);
+    area->setObjectName(QStringLiteral("PFundo"));
+    setCentralWidget(area);
+    area->installEventFilter(this);
+    Imgfundos = new QLabel(area);
+    Imgfundos->setObjectName(QStringLiteral("Imgfundos"));
+    Imgfundos->setScaledContents(true);
+    Imgfundos->setPixmap(QIcon(QStringLiteral(":/art/fundo.svg")).pixmap(QSize(1600, 900)));
+    Imgfundos->hide();
+    ImgDuvidas = new QLabel(area);
+    ImgDuvidas->setObjectName(QStringLiteral("ImgDuvidas"));
+    ImgDuvidas->setPixmap(QIcon(QStringLiteral(":/art/duvidas.svg")).pixmap(QSize(180, 136)));
+    ImgDuvidas->setScaledContents(true);
+    ImgDuvidas->setCursor(Qt::PointingHandCursor);
+    ImgDuvidas->setGeometry(0, 80, 180, 136);
+    ImgDuvidas->hide();
+    ImgDuvidas->installEventFilter(this);
+    setWindowState(Qt::WindowMaximized);
+}
+
+TFrmPrincipal::~TFrmPrincipal() = default;
+
+QAction *TFrmPrincipal::addItem(QMenu *menu, const QString &name, const QString &caption, bool reconnect)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(name);
+    m_items.insert(name, MenuItem{action, reconnect, {}});
+    connect(action, &QAction::triggered, this, [this, name] { openWindow(name); });
+    return action;
+}
+
+QAction *TFrmPrincipal::addTitleItem(const QString &name, const QString &caption, bool reconnect)
+{
+    // A menu title without items acts at once when chosen.
+    QAction *action = menuBar()->addAction(caption);
+    action->setObjectName(name);
+    m_items.insert(name, MenuItem{action, reconnect, {}});
+    connect(action, &QAction::triggered, this, [this, name] { openWindow(name); });
+    return action;
+}
+
+void TFrmPrincipal::addToolButton(const QString &name, const QString &caption, const QString &icon, QAction *same)
+{
+    auto *button = new QToolButton(TBPrinc);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setIcon(QIcon(QStringLiteral(":/art/%1.svg").arg(icon)));
+    button->setIconSize(QSize(60, 50));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setFixedSize(67, 70);
+    button->setAutoRaise(true);
+    connect(button, &QToolButton::clicked, same, &QAction::trigger);
+    TBPrinc->addWidget(button);
+}
+
+void TFrmPrincipal::setWindowFactory(const QString &actionName, WindowFactory factory)
+{
+    m_items[actionName].factory = std::move(factory);
+}
+
+bool TFrmPrincipal::reconnectsAfter(const QString &actionName) const { return m_items.value(actionName).reconnect; }
+
+void TFrmPrincipal::openWindow(const QString &actionName)
+{
+    const MenuItem item = m_items.value(actionName);
+    if (!item.factory)
+        return;
+    std::unique_ptr<QDialog> window;
+    try {
+        window.reset(item.factory(*this));
+    } catch (const DbError &e) {
+        // A window whose lists open at creation reaches the database first.
+        MessageBoxes::error(this, e.message());
+    }
+    if (window) {
+        window->exec();
+        window.reset();
+    }
+    if (!item.reconnect)
+        return;
+    try {
+        reconectar();
+    } catch (const DbError &e) {
+        MessageBoxes::error(this, e.message());
+    }
+}
+
+void TFrmPrincipal::reconectar()
+{
+    DBJoias.close();
+    DBJoias.open();
+}
+
+bool TFrmPrincipal::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    else if (event->type() == QEvent::Show && !feitologin)
+        // Without a window manager no activation may ever come: the login must not be skipped.
+        QTimer::singleShot(0, this, &TFrmPrincipal::FormActivate);
+    return handled;
+}
+
+void TFrmPrincipal::FormActivate()
+{
+    if (feitologin)
+        return;
+    feitologin = true;  // set first: the login's own activation must not ask again
+    TFUntLogin login(this);
+    login.exec();
+}
+
+void TFrmPrincipal::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TFrmPrincipal::FormResize()
+{
+    ImgDuvidas->move(frameGeometry().width() - 200, 80);
+    ImgDuvidas->raise();
+    Imgfundos->show();
+    ImgDuvidas->show();
+}
+
+bool TFrmPrincipal::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Resize)
+        Imgfundos->setGeometry(centralWidget()->rect());  // the background fills the area under the tool bar
+    if (watched == ImgDuvidas && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        ImgDuvidasClick();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFrmPrincipal::ImgDuvidasClick()
+{
+    if (!m_feedback)
+        return;
+    std::unique_ptr<QDialog> window(m_feedback(*this));
+    if (window)
+        window->exec();
+}
+
+void TFrmPrincipal::FecharSistemaClick()
+{
+    if (MessageBoxes::confirm(this, QStringLiteral("Deseja Sair do Sistema?")))
+        close();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Database.h"
+#include "Transaction.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QDialog;
+class QLabel;
+class QToolBar;
+class QToolButton;
+
+// The frame of the whole system: owns the one database connection and
+// transaction, asks for the login once, and opens every other window modally
+// from its menu and tool bar.
+class TFrmPrincipal : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TFrmPrincipal(QWidget *parent = nullptr);
+    ~TFrmPrincipal() override;
+
+    Database DBJoias;
+    Transaction TransJoias{&DBJoias};
+
+    bool feitologin = false;
+    QString nomecliente;
+    QString usuario;
+    QString pathimpressora;
+
+    // Closes and opens the connection again; closing commits pending work.
+    void reconectar();
+
+    // Creates the window a menu item opens; the main window shows it modally and
+    // destroys it. An item without a window does nothing.
+    using WindowFactory = std::function<QDialog *(TFrmPrincipal &)>;
+    void setWindowFactory(const QString &actionName, WindowFactory factory);
+    // Whether the database is reconnected after the item's window closes.
+    bool reconnectsAfter(const QString &actionName) const;
+
+    // What runs when the feedback picture is clicked (the feedback window).
+    void setFeedbackFactory(WindowFactory factory) { m_feedback = std::move(factory); }
+
+    QToolBar *TBPrinc;
+    QLabel *Imgfundos;
+    QLabel *ImgDuvidas;
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct MenuItem
+    {
+        QAction *action = nullptr;
+        bool reconnect = false;
+        WindowFactory factory;
+    };
+
+    QAction *addItem(class QMenu *menu, const QString &name, const QString &caption, bool reconnect);
+    QAction *addTitleItem(const QString &name, const QString &caption, bool reconnect);
+    void addToolButton(const QString &name, const QString &caption, const QString &icon, QAction *same);
+    void openWindow(const QString &actionName);
+    void FormActivate();
+    void FormResize();
+    void ImgDuvidasClick();
+    void FecharSistemaClick();
+
+    QHash<QString, MenuItem> m_items;
+    WindowFactory m_feedback;
+};

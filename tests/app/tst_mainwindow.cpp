@@ -1,0 +1,342 @@
+#include "ClassicFonts.h"
+#include "MessageRecorder.h"
+#include "TFUntLogin.h"
+#include "TFrmPrincipal.h"
+#include "Query.h"
+#include "TestDatabase.h"
+#include "UpperCaseLineEdit.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+// The login window and the main window, driven as a person would.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void loginTypesUpperCaseAndEnterMovesOn();
+    void loginWrongEntry_data();
+    void loginWrongEntry();
+    void loginCloseBox_data();
+    void loginCloseBox();
+    void loginSairEndsAtOnce();
+
+    void printerPortFromIni_data();
+    void printerPortFromIni();
+    void loginShownOnceAtFirstActivation();
+    void exitAsksFirst();
+    void resizeKeepsHelpPictureAtTheRight();
+    void reconnectsAfterTheRightWindows_data();
+    void reconnectsAfterTheRightWindows();
+    void reconnectErrorIsShownAndWindowStaysUsable();
+
+private:
+    QTemporaryDir m_dataDir;
+    int m_terminations = 0;
+};
+
+void TestMainWindow::initTestCase()
+{
+    ClassicFonts::install();
+    qputenv("QUILMARK_DIR", QFile::encodeName(m_dataDir.path()));
+    TFUntLogin::encerrar() = [this] { ++m_terminations; };
+}
+
+void TestMainWindow::init() { m_terminations = 0; }
+
+void TestMainWindow::cleanup() { QFile::remove(m_dataDir.filePath(QStringLiteral("config.ini"))); }
+
+static void showActive(QWidget &w)
+{
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+void TestMainWindow::loginTypesUpperCaseAndEnterMovesOn()
+{
+    TFUntLogin login;
+    showActive(login);
+    QCOMPARE(login.focusWidget(), login.EDTUsu);
+    QTest::keyClicks(login.EDTUsu, QStringLiteral("zizi"));
+    QCOMPARE(login.EDTUsu->text(), QStringLiteral("ZIZI"));
+    QTest::keyClick(login.EDTUsu, Qt::Key_Return);
+    QCOMPARE(login.focusWidget(), login.EDTSenha);
+    QTest::keyClicks(login.EDTSenha, QStringLiteral("ziZi"));
+    QCOMPARE(login.EDTSenha->text(), QStringLiteral("ZIZI"));
+    QCOMPARE(login.EDTSenha->echoMode(), QLineEdit::Password);
+    QTest::keyClick(login.EDTSenha, Qt::Key_Enter);
+    QCOMPARE(login.focusWidget(), login.BBConfirmar);
+    QTest::keyClick(login.BBConfirmar, Qt::Key_Return);  // a further Enter confirms
+    QCOMPARE(login.result(), int(QDialog::Accepted));
+    QVERIFY(!login.isVisible());
+    QCOMPARE(m_terminations, 0);
+}
+
+void TestMainWindow::loginWrongEntry_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("wrong password") << "ZIZI" << "ZIZA";
+    QTest::newRow("wrong user") << "ZOZO" << "ZIZI";
+    QTest::newRow("empty fields") << "" << "";
+    QTest::newRow("extra blank") << "ZIZI " << "ZIZI";
+}
+
+void TestMainWindow::loginWrongEntry()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    MessageRecorder messages;
+    TFUntLogin login;
+    showActive(login);
+    login.EDTUsu->setText(user);
+    login.EDTSenha->setText(password);
+    login.EDTSenha->setFocus();
+    QTest::mouseClick(login.BBConfirmar, Qt::LeftButton);
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("Usuário ou senha não conferem!")});
+    QCOMPARE(messages.shown().first().kind, MessageBoxes::Kind::Information);
+    QVERIFY(login.isVisible());
+    QCOMPARE(login.EDTUsu->text(), user);
+    QCOMPARE(login.EDTSenha->text(), password);
+    QCOMPARE(login.focusWidget(), login.EDTUsu);
+    QCOMPARE(m_terminations, 0);
+    // As many tries as wanted.
+    login.EDTUsu->setText(QStringLiteral("ZIZI"));
+    login.EDTSenha->setText(QStringLiteral("ZIZI"));
+    QTest::mouseClick(login.BBConfirmar, Qt::LeftButton);
+    QCOMPARE(login.result(), int(QDialog::Accepted));
+}
+
+void TestMainWindow::loginCloseBox_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("terminations");
+    QTest::newRow("right entries go on") << "ZIZI" << "ZIZI" << 0;
+    QTest::newRow("wrong password ends") << "ZIZI" << "X" << 1;
+    QTest::newRow("empty ends") << "" << "" << 1;
+}
+
+void TestMainWindow::loginCloseBox()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(int, terminations);
+    MessageRecorder messages;
+    TFUntLogin login;
+    showActive(login);
+    login.EDTUsu->setText(user);
+    login.EDTSenha->setText(password);
+    login.close();  // the close box
+    QVERIFY(!login.isVisible());
+    QCOMPARE(m_terminations, terminations);
+    QVERIFY(messages.shown().isEmpty());
+    // Escape is not a way out.
+    TFUntLogin again;
+    showActive(again);
+    QTest::keyClick(&again, Qt::Key_Escape);
+    QVERIFY(again.isVisible());
+}
+
+void TestMainWindow::loginSairEndsAtOnce()
+{
+    TFUntLogin login;
+    showActive(login);
+    login.EDTUsu->setText(QStringLiteral("ZIZI"));
+    login.EDTSenha->setText(QStringLiteral("ZIZI"));
+    QTest::mouseClick(login.BBSair, Qt::LeftButton);  // ends even with the right entries
+    QCOMPARE(m_terminations, 1);
+    QVERIFY(!login.isVisible());
+}
+
+void TestMainWindow::printerPortFromIni_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QString>("port");
+    QTest::newRow("no file") << QString() << "";
+    QTest::newRow("share path kept verbatim") << "[config]\r\nimpressora=\\\\SERVIDOR\\ARGOX\r\n" << "\\\\SERVIDOR\\ARGOX";
+    QTest::newRow("device") << "[CONFIG]\nImpressora = /dev/usb/lp0\n" << "/dev/usb/lp0";
+    QTest::newRow("other section") << "[email]\nimpressora=x\n" << "";
+    QTest::newRow("no key") << "[config]\noutra=1\n" << "";
+}
+
+void TestMainWindow::printerPortFromIni()
+{
+    QFETCH(QString, ini);
+    QFETCH(QString, port);
+    if (!ini.isNull()) {
+        QFile f(m_dataDir.filePath(QStringLiteral("config.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini.toUtf8());
+    }
+    TFrmPrincipal w;
+    QCOMPARE(w.pathimpressora, port);
+    QCOMPARE(w.nomecliente, QStringLiteral("Ornavia"));
+    QCOMPARE(w.usuario, QStringLiteral("ADMIN"));
+    QVERIFY(!w.feitologin);
+}
+
+void TestMainWindow::loginShownOnceAtFirstActivation()
+{
+    int logins = 0;
+    // Answers each login that appears with the right entries.
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *login = qobject_cast<TFUntLogin *>(QApplication::activeModalWidget());
+        if (!login || !login->isVisible() || login->property("answered").toBool())
+            return;
+        login->setProperty("answered", true);
+        ++logins;
+        QTest::keyClicks(login->EDTUsu, QStringLiteral("zizi"));
+        QTest::keyClicks(login->EDTSenha, QStringLiteral("zizi"));
+        QTest::mouseClick(login->BBConfirmar, Qt::LeftButton);
+    });
+    answer.start(20);
+    TFrmPrincipal w;
+    QCOMPARE(w.windowTitle(), QStringLiteral("Sistema para Gestão de Lumarel"));
+    w.show();
+    QTRY_VERIFY(w.feitologin);
+    QTRY_COMPARE(logins, 1);
+    QDialog other;
+    showActive(other);
+    other.close();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::qWait(100);
+    QCOMPARE(logins, 1);
+    QCOMPARE(m_terminations, 0);
+    QVERIFY(w.isVisible());
+}
+
+void TestMainWindow::exitAsksFirst()
+{
+    MessageRecorder messages;
+    TFrmPrincipal w;
+    w.feitologin = true;
+    showActive(w);
+    auto *fechar = w.findChild<QAction *>(QStringLiteral("mnuFechar"));
+    QVERIFY(fechar);
+    QCOMPARE(fechar->text(), QStringLiteral("&Fechar Sistema"));
+    messages.answerNext(false);
+    fechar->trigger();
+    QVERIFY(w.isVisible());
+    QCOMPARE(messages.shown().size(), 1);
+    QCOMPARE(messages.shown().first().kind, MessageBoxes::Kind::Question);
+    QCOMPARE(messages.shown().first().title, QStringLiteral("Confirmação"));
+    QCOMPARE(messages.shown().first().text, QStringLiteral("Deseja Sair do Sistema?"));
+    messages.answerNext(true);
+    QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("TBSair")), Qt::LeftButton);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(messages.shown().size(), 2);
+}
+
+void TestMainWindow::resizeKeepsHelpPictureAtTheRight()
+{
+    TFrmPrincipal w;
+    w.feitologin = true;
+    QVERIFY(w.ImgDuvidas->isHidden());
+    showActive(w);
+    for (const QSize size : {QSize(900, 600), QSize(1200, 700), QSize(640, 480)}) {
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(size);
+        QTRY_COMPARE(w.width(), size.width());
+        QCOMPARE(w.ImgDuvidas->x(), w.frameGeometry().width() - 200);
+        QCOMPARE(w.ImgDuvidas->y(), 80);
+        QCOMPARE(w.ImgDuvidas->size(), QSize(180, 136));
+        QVERIFY(w.ImgDuvidas->isVisible());
+        QVERIFY(w.Imgfundos->isVisible());
+        QCOMPARE(w.Imgfundos->size(), w.centralWidget()->size());
+    }
+}
+
+void TestMainWindow::reconnectsAfterTheRightWindows_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("reconnect");
+    QTest::newRow("suppliers") << "mnuFornecedores" << "&Fornecedores" << true;
+    QTest::newRow("kits") << "mnuVendedores" << "&Vendedores" << true;
+    QTest::newRow("products") << "mnuProdutos" << "&Produtos" << true;
+    QTest::newRow("purchases") << "mnuCompras" << "2 - C&ompras" << true;
+    QTest::newRow("supply") << "mnuAbastecer" << "&Abastercer Vendedor" << true;
+    QTest::newRow("settlement") << "mnuBaixar" << "&Baixar Vendas" << true;
+    QTest::newRow("labels") << "mnuEtiquetas" << "&Etiquetas" << false;
+    QTest::newRow("kit list") << "mnuRelMaletas" << "&Maletas" << false;
+    QTest::newRow("supplier list") << "mnuRelFornecedores" << "&Fornecedores" << false;
+    QTest::newRow("product list") << "mnuRelProdutos" << "&Produtos" << false;
+    QTest::newRow("period reports") << "mnuRelMovimentacoes" << "&Movimentações" << true;
+}
+
+void TestMainWindow::reconnectsAfterTheRightWindows()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, caption);
+    QFETCH(bool, reconnect);
+    TestDatabase t;
+    TFrmPrincipal w;
+    w.feitologin = true;
+    w.DBJoias.setConnectionString(t.connectionString());
+    auto *item = w.findChild<QAction *>(action);
+    QVERIFY(item);
+    QCOMPARE(item->text(), caption);
+    QCOMPARE(w.reconnectsAfter(action), reconnect);
+
+    bool shown = false;
+    w.setWindowFactory(action, [&](TFrmPrincipal &p) {
+        // The window works on the shared transaction and leaves work uncommitted.
+        Query q(&p.DBJoias, &p.TransJoias);
+        q.setSql(QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (1, 'PENDENTE')"));
+        q.exec();
+        auto *d = new QDialog;
+        QTimer::singleShot(0, d, [d, &shown] {
+            shown = d->isVisible();
+            d->accept();
+        });
+        return d;
+    });
+    QSignalSpy opened(&w.DBJoias, &Database::opened);
+    item->trigger();
+    QVERIFY(shown);
+    QCOMPARE(opened.count(), reconnect ? 2 : 1);  // the window's own first query, then the reconnection
+    QCOMPARE(w.TransJoias.isActive(), !reconnect);  // reconnecting committed the pending work
+    QCOMPARE(t.scalarFromOtherConnection(QStringLiteral("select count(*) from KIT")).toInt(), reconnect ? 1 : 0);
+}
+
+void TestMainWindow::reconnectErrorIsShownAndWindowStaysUsable()
+{
+    MessageRecorder messages;
+    TFrmPrincipal w;
+    w.feitologin = true;
+    w.DBJoias.setConnectionString(m_dataDir.filePath(QStringLiteral("NAO-EXISTE.FDB")));
+    showActive(w);
+    w.setWindowFactory(QStringLiteral("mnuFornecedores"), [](TFrmPrincipal &) {
+        auto *d = new QDialog;
+        QTimer::singleShot(0, d, &QDialog::accept);
+        return d;
+    });
+    w.findChild<QAction *>(QStringLiteral("mnuFornecedores"))->trigger();
+    QCOMPARE(messages.shown().size(), 1);
+    QCOMPARE(messages.shown().first().kind, MessageBoxes::Kind::Error);
+    QVERIFY2(messages.lastText().contains(QStringLiteral("NAO-EXISTE.FDB")), qPrintable(messages.lastText()));
+    QVERIFY(w.isVisible());
+    QVERIFY(!QFile::exists(m_dataDir.filePath(QStringLiteral("NAO-EXISTE.FDB"))));
+    // Items without a window yet do nothing at all.
+    w.findChild<QAction *>(QStringLiteral("mnuEtiquetas"))->trigger();
+    QCOMPARE(messages.shown().size(), 1);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
