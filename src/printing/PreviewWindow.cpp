@@ -1,0 +1,302 @@
+#include "PreviewWindow.h"
+
+#include "PageView.h"
+#include "ReportOutput.h"
+#include "TextMetrics.h"
+#include "ThumbnailModel.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+const QString PreviewWindow::kSearchPrompt = QStringLiteral("<Texto a localizar>");
+
+namespace {
+
+constexpr qreal kZoomStep = 1.25;
+
+// Selects the whole prompt on entry, so that typing replaces it.
+class SearchEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QLineEdit::focusInEvent(event);
+        if (text() == PreviewWindow::kSearchPrompt)
+            selectAll();
+    }
+};
+
+}  // namespace
+
+PreviewWindow::PreviewWindow(const PageSet &pages, const QString &reportName, QWidget *parent)
+    : QDialog(parent), m_pages(pages), m_reportName(reportName)
+{
+    setObjectName(QStringLiteral("PreviewWindow"));
+    setWindowTitle(QStringLiteral("Visualizar"));
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    setWindowState(Qt::WindowMaximized);
+
+    auto *toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("previewToolBar"));
+    auto addAction = [&](const QString &name, const QString &text, const QKeySequence &key, auto slot) {
+        QAction *action = toolBar->addAction(text);
+        action->setObjectName(name);
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    addAction(QStringLiteral("actionPrint"), QStringLiteral("Imprimir"), QKeySequence::Print, &PreviewWindow::printPages);
+    addAction(QStringLiteral("actionSavePdf"), QStringLiteral("Salvar PDF"), QKeySequence::Save, &PreviewWindow::saveAsPdf);
+    toolBar->addSeparator();
+    addAction(QStringLiteral("actionFirstPage"), QStringLiteral("Primeira"), QKeySequence(Qt::CTRL | Qt::Key_Home),
+              [this] { goToPage(0); });
+    addAction(QStringLiteral("actionPriorPage"), QStringLiteral("Anterior"), QKeySequence(Qt::Key_PageUp),
+              [this] { goToPage(currentPage() - 1); });
+    m_pageBox = new QSpinBox(this);
+    m_pageBox->setObjectName(QStringLiteral("pageBox"));
+    m_pageBox->setRange(1, m_pages.pageCount());
+    m_pageBox->setPrefix(QStringLiteral("Página "));
+    m_pageBox->setSuffix(QStringLiteral(" de %1").arg(m_pages.pageCount()));
+    m_pageBox->setKeyboardTracking(false);
+    toolBar->addWidget(m_pageBox);
+    addAction(QStringLiteral("actionNextPage"), QStringLiteral("Próxima"), QKeySequence(Qt::Key_PageDown),
+              [this] { goToPage(currentPage() + 1); });
+    addAction(QStringLiteral("actionLastPage"), QStringLiteral("Última"), QKeySequence(Qt::CTRL | Qt::Key_End),
+              [this] { goToPage(m_pages.pageCount() - 1); });
+    toolBar->addSeparator();
+    addAction(QStringLiteral("actionPageWidth"), QStringLiteral("Largura da página"), QKeySequence(),
+              [this] { setZoomMode(ZoomMode::PageWidth); });
+    addAction(QStringLiteral("actionWholePage"), QStringLiteral("Página inteira"), QKeySequence(),
+              [this] { setZoomMode(ZoomMode::WholePage); });
+    addAction(QStringLiteral("actionActualSize"), QStringLiteral("100%"), QKeySequence(),
+              [this] { m_zoomMode = ZoomMode::Fixed; setPixelsPerMm(screenPixelsPerMm()); });
+    addAction(QStringLiteral("actionZoomIn"), QStringLiteral("Ampliar"), QKeySequence::ZoomIn,
+              [this] { m_zoomMode = ZoomMode::Fixed; setPixelsPerMm(m_view->pixelsPerMm() * kZoomStep); });
+    addAction(QStringLiteral("actionZoomOut"), QStringLiteral("Reduzir"), QKeySequence::ZoomOut,
+              [this] { m_zoomMode = ZoomMode::Fixed; setPixelsPerMm(m_view->pixelsPerMm() / kZoomStep); });
+    m_zoomLabel = new QLabel(this);
+    m_zoomLabel->setObjectName(QStringLiteral("zoomLabel"));
+    m_zoomLabel->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000%")));
+    toolBar->addWidget(m_zoomLabel);
+    toolBar->addSeparator();
+    m_search = new SearchEdit(kSearchPrompt, this);
+    m_search->setObjectName(QStringLiteral("searchEdit"));
+    m_search->setMaximumWidth(fontMetrics().horizontalAdvance(kSearchPrompt) * 2);
+    toolBar->addWidget(m_search);
+    addAction(QStringLiteral("actionFind"), QStringLiteral("Localizar"), QKeySequence::FindNext, &PreviewWindow::findNext);
+    connect(m_search, &QLineEdit::returnPressed, this, &PreviewWindow::findNext);
+    toolBar->addSeparator();
+    addAction(QStringLiteral("actionClose"), QStringLiteral("Fechar"), QKeySequence(), &QDialog::accept);
+
+    m_view = new PageView(m_pages, this);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("pageScroll"));
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->setWidget(m_view);
+
+    m_thumbnailModel = new ThumbnailModel(m_pages, this);
+    m_thumbnails = new QListView(this);
+    m_thumbnails->setObjectName(QStringLiteral("thumbnails"));
+    m_thumbnails->setViewMode(QListView::IconMode);
+    m_thumbnails->setFlow(QListView::TopToBottom);
+    m_thumbnails->setWrapping(false);
+    m_thumbnails->setMovement(QListView::Static);
+    m_thumbnails->setUniformItemSizes(true);
+    m_thumbnails->setSpacing(6);
+    m_thumbnails->setIconSize(m_thumbnailModel->thumbnailSize());
+    m_thumbnails->setModel(m_thumbnailModel);
+    m_thumbnails->setFixedWidth(ThumbnailModel::kWidth + 48);
+    connect(m_thumbnails->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &index) { if (index.isValid()) goToPage(index.row()); });
+    connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int page) { goToPage(page - 1); });
+
+    auto *splitter = new QSplitter(this);
+    splitter->addWidget(m_thumbnails);
+    splitter->addWidget(m_scroll);
+    splitter->setStretchFactor(1, 1);
+
+    m_status = new QStatusBar(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolBar);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(m_status);
+
+    resize(1024, 768);
+    pageChanged();
+}
+
+int PreviewWindow::currentPage() const { return m_view->page(); }
+
+void PreviewWindow::goToPage(int page)
+{
+    page = qBound(0, page, m_pages.pageCount() - 1);
+    if (page == m_view->page())
+        return;
+    m_view->setPage(page);
+    m_scroll->verticalScrollBar()->setValue(0);
+    pageChanged();
+}
+
+void PreviewWindow::pageChanged()
+{
+    const int page = m_view->page();
+    const QSignalBlocker blockBox(m_pageBox);
+    m_pageBox->setValue(page + 1);
+    const QModelIndex index = m_thumbnailModel->index(page);
+    if (m_thumbnails->currentIndex() != index) {
+        const QSignalBlocker blockList(m_thumbnails->selectionModel());
+        m_thumbnails->setCurrentIndex(index);
+    }
+    m_thumbnails->scrollTo(index);
+}
+
+qreal PreviewWindow::zoom() const { return m_view->pixelsPerMm() / screenPixelsPerMm(); }
+
+qreal PreviewWindow::screenPixelsPerMm() const { return logicalDpiX() / 25.4; }
+
+void PreviewWindow::setZoomMode(ZoomMode mode)
+{
+    m_zoomMode = mode;
+    applyZoomMode();
+}
+
+void PreviewWindow::applyZoomMode()
+{
+    // The page at page width is taller than the window, so a vertical scroll
+    // bar is always there; leave room for it.
+    const QSize room = m_scroll->maximumViewportSize()
+                       - QSize(m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * PageView::kBorder,
+                               2 * PageView::kBorder);
+    const QSizeF paper = m_pages.paperSize();
+    const qreal widthFit = room.width() / paper.width();
+    if (m_zoomMode == ZoomMode::PageWidth)
+        setPixelsPerMm(widthFit);
+    else if (m_zoomMode == ZoomMode::WholePage)
+        setPixelsPerMm(qMin(widthFit, room.height() / paper.height()));
+}
+
+void PreviewWindow::setPixelsPerMm(qreal pixelsPerMm)
+{
+    m_view->setPixelsPerMm(qBound(0.5, pixelsPerMm, 40.0));
+    m_zoomLabel->setText(QStringLiteral("%1%").arg(qRound(zoom() * 100)));
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    applyZoomMode();
+}
+
+void PreviewWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    applyZoomMode();
+}
+
+bool PreviewWindow::findNext()
+{
+    const QString needle = m_search->text();
+    if (needle.isEmpty() || needle == kSearchPrompt)
+        return false;
+    int startPage = currentPage();
+    int startItem = 0;
+    qsizetype startPos = 0;
+    if (needle.compare(m_hitText, Qt::CaseInsensitive) == 0 && m_hitPage >= 0) {
+        startPage = m_hitPage;
+        startItem = m_hitItem;
+        startPos = m_hitPos + 1;
+    }
+    // Every page once, starting at the current one, then its beginning again.
+    for (int k = 0; k <= m_pages.pageCount(); ++k) {
+        const int page = (startPage + k) % m_pages.pageCount();
+        const PageSet::Page &items = m_pages.page(page);
+        for (int i = k == 0 ? startItem : 0; i < items.size(); ++i) {
+            const PageItem &item = items[i];
+            if (item.kind != PageItem::Kind::Text)
+                continue;
+            const qsizetype pos = item.text.indexOf(needle, k == 0 && i == startItem ? startPos : 0, Qt::CaseInsensitive);
+            if (pos < 0)
+                continue;
+            m_hitText = needle;
+            m_hitPage = page;
+            m_hitItem = i;
+            m_hitPos = pos;
+            goToPage(page);
+            const QFont &font = m_pages.font(item.font);
+            const qreal textWidth = TextMetrics::width(font, item.text);
+            qreal x = item.rect.left();
+            if (item.alignment & Qt::AlignRight)
+                x = item.rect.right() - textWidth;
+            else if (item.alignment & Qt::AlignHCenter)
+                x = item.rect.center().x() - textWidth / 2;
+            x += TextMetrics::width(font, item.text.left(pos));
+            const QRectF hit(x, item.rect.top(), TextMetrics::width(font, item.text.mid(pos, needle.size())),
+                             item.rect.height());
+            m_view->setHighlight(hit);
+            const QRect shown = m_view->toWidget(hit);
+            m_scroll->ensureVisible(shown.center().x(), shown.center().y(), shown.width() / 2 + 50, 100);
+            m_status->clearMessage();
+            return true;
+        }
+    }
+    m_hitPage = -1;
+    m_view->setHighlight(QRectF());
+    m_status->showMessage(QStringLiteral("Texto não encontrado: %1").arg(needle));
+    return false;
+}
+
+void PreviewWindow::printPages()
+{
+    // A fresh printer each time: what the user chooses is not kept.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(m_reportName);
+    printer.setPageSize(QPageSize(m_pages.paperSize(), QPageSize::Millimeter));
+    QPrintDialog dialog(&printer, this);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+    dialog.setMinMax(1, m_pages.pageCount());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool printed = ReportOutput::print(m_pages, printer);
+    QGuiApplication::restoreOverrideCursor();
+    m_status->showMessage(printed ? QStringLiteral("Relatório enviado para a impressora.")
+                                  : QStringLiteral("Não foi possível imprimir o relatório."));
+}
+
+void PreviewWindow::saveAsPdf()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar como PDF"),
+                                                    QDir(folder).filePath(m_reportName + QStringLiteral(".pdf")),
+                                                    QStringLiteral("Arquivos PDF (*.pdf)"));
+    if (fileName.isEmpty())
+        return;
+    if (!fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        fileName += QStringLiteral(".pdf");
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const bool written = ReportOutput::writePdf(m_pages, fileName, m_reportName, &error);
+    QGuiApplication::restoreOverrideCursor();
+    m_status->showMessage(written ? QStringLiteral("Arquivo gravado: %1").arg(QDir::toNativeSeparators(fileName)) : error);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class PageSet;
+class QWidget;
+
+// Shows a laid-out report to the user. The default viewer is the modal preview
+// window; tests install one that keeps the page set.
+class ReportViewer
+{
+public:
+    virtual ~ReportViewer() = default;
+    // Returns when the user is done with the report.
+    virtual void view(QWidget *parent, const QString &reportName, const PageSet &pages) = 0;
+
+    static void present(QWidget *parent, const QString &reportName, const PageSet &pages);
+    // nullptr restores the preview window.
+    static void install(ReportViewer *viewer);
+};
