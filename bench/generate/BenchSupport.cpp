@@ -1,0 +1,76 @@
+#include "BenchSupport.h"
+
+#include "Database.h"
+#include "Paths.h"
+#include "Schema.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+#include <algorithm>
+#include <cmath>
+
+namespace BenchSupport {
+
+QString database(const DataScale &scale)
+{
+    Paths::prepareFirebirdEnvironment();
+    QString dir = qEnvironmentVariable("LUMAREL_BENCH_DATA");
+    if (dir.isEmpty())
+        dir = QStringLiteral(LUMAREL_BUILD_DIR "/bench-data");
+    QDir().mkpath(dir);
+    const QString file = QStringLiteral("%1/lumarel-%2p-%3k-%4s-%5c-%6a.fdb")
+                             .arg(dir)
+                             .arg(scale.products)
+                             .arg(scale.kits)
+                             .arg(scale.suppliers)
+                             .arg(scale.purchases)
+                             .arg(scale.supplies);
+    if (QFile::exists(file))
+        return file;
+    const QString partial = file + QStringLiteral(".part");
+    QFile::remove(partial);
+    QTextStream out(stdout);
+    out << "generating " << file << Qt::endl;
+    QElapsedTimer clock;
+    clock.start();
+    Schema::createDatabase(partial, Paths::databaseUser(), Paths::databasePassword());
+    {
+        Database db;
+        db.setConnectionString(partial);
+        db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+        DataGenerator::fill(db, scale, [&](const QString &step) { out << "  " << step << Qt::endl; });
+        db.close();
+    }
+    QFile::rename(partial, file);
+    out << "generated in " << clock.elapsed() / 1000.0 << " s" << Qt::endl;
+    return file;
+}
+
+double percentile(QVector<double> samples, double p)
+{
+    if (samples.isEmpty())
+        return 0;
+    std::sort(samples.begin(), samples.end());
+    const int rank = qBound(1, int(std::ceil(p / 100.0 * samples.size())), int(samples.size()));
+    return samples[rank - 1];
+}
+
+double median(QVector<double> samples)
+{
+    if (samples.isEmpty())
+        return 0;
+    std::sort(samples.begin(), samples.end());
+    const int n = int(samples.size());
+    return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+}
+
+void report(const QString &name, const QVector<double> &millis)
+{
+    QTextStream(stdout) << name << ": median " << QString::number(median(millis), 'f', 1) << " ms, p95 "
+                        << QString::number(percentile(millis, 95), 'f', 1) << " ms (" << millis.size() << " runs)"
+                        << Qt::endl;
+}
+
+}  // namespace BenchSupport
