@@ -1,0 +1,266 @@
+#include "SmtpSender.h"
+
+#include <curl/curl.h>
+
+#include <QDateTime>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+struct CurlDeleter
+{
+    void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURLU *url) const { curl_url_cleanup(url); }
+    void operator()(curl_mime *mime) const { curl_mime_free(mime); }
+    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+};
+template<typename T>
+using CurlPtr = std::unique_ptr<T, CurlDeleter>;
+
+bool curlReady()
+{
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
+}
+
+// What the exchange is doing, seen from the commands libcurl sends.
+std::optional<SmtpSender::Step> stepOfCommand(const QByteArray &command)
+{
+    const QByteArray verb = command.left(command.indexOf(' ') < 0 ? command.size() : command.indexOf(' '))
+                                .trimmed()
+                                .toUpper();
+    if (verb == "EHLO" || verb == "HELO" || verb == "STARTTLS" || verb == "AUTH")
+        return SmtpSender::Login;
+    if (command.toUpper().startsWith("MAIL FROM:"))
+        return SmtpSender::StartSending;
+    if (command.toUpper().startsWith("RCPT TO:"))
+        return SmtpSender::Recipients;
+    if (verb == "DATA")
+        return SmtpSender::MessageData;
+    if (verb == "QUIT")
+        return SmtpSender::Logout;
+    return std::nullopt;
+}
+
+struct Exchange
+{
+    std::function<void(SmtpSender::Step)> onStep;
+    int refusal = 0;  // the last 4xx/5xx reply of the attempt
+    QByteArray refusalText;
+};
+
+int onCurlDebug(CURL *, curl_infotype type, char *data, size_t size, void *user)
+{
+    auto *exchange = static_cast<Exchange *>(user);
+    const QByteArray text(data, qsizetype(size));
+    if (type == CURLINFO_HEADER_OUT) {
+        if (const auto step = stepOfCommand(text))
+            exchange->onStep(*step);
+    } else if (type == CURLINFO_HEADER_IN) {
+        const int code = text.left(3).toInt();
+        if (code >= 400) {
+            exchange->refusal = code;
+            exchange->refusalText = text.trimmed();
+        }
+    }
+    return 0;
+}
+
+bool isPlainAscii(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return false;
+    return true;
+}
+
+// RFC 2047 encoded words for header text beyond printable ASCII, each word
+// kept under the 75-character limit and cut between whole characters. Line
+// breaks in the text end up inside the encoding, so they cannot forge headers.
+QByteArray encodedWords(const QString &text)
+{
+    QByteArray out;
+    QByteArray chunk;
+    const auto flush = [&] {
+        if (!out.isEmpty())
+            out += ' ';
+        out += "=?UTF-8?B?" + chunk.toBase64() + "?=";
+        chunk.clear();
+    };
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QByteArray character = text.mid(i, length).toUtf8();
+        i += length;
+        if (chunk.size() + character.size() > 45)
+            flush();
+        chunk += character;
+    }
+    if (!chunk.isEmpty())
+        flush();
+    return out;
+}
+
+QByteArray headerText(const QString &text)
+{
+    return isPlainAscii(text) ? text.toLatin1() : encodedWords(text);
+}
+
+QByteArray displayName(const QString &name)
+{
+    if (!isPlainAscii(name))
+        return encodedWords(name);
+    QString quoted = name;
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return '"' + quoted.toLatin1() + '"';
+}
+
+bool isAddress(const QString &address)
+{
+    if (!address.contains(QLatin1Char('@')))
+        return false;
+    for (const QChar c : address)
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7f || c == QLatin1Char('<') || c == QLatin1Char('>'))
+            return false;
+    return true;
+}
+
+// Lines end in CRLF on the wire; the quoted-printable encoder keeps CRLF as
+// line breaks and would encode a bare LF as data.
+QByteArray wireBody(QString body)
+{
+    body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return body.toUtf8().replace("\n", "\r\n");
+}
+
+}  // namespace
+
+SmtpSender::SmtpSender(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void SmtpSender::enterStep(Step step)
+{
+    if (step == m_step)
+        return;
+    m_step = step;
+    emit mailProcess(step);
+}
+
+bool SmtpSender::fail(const QString &error)
+{
+    m_error = error;
+    enterStep(Failed);
+    emit mailException(error);
+    return false;
+}
+
+bool SmtpSender::send()
+{
+    const SmtpSettings &s = m_settings;
+    const MailMessage &m = m_message;
+    m_error.clear();
+    m_step = Start;
+    emit mailProcess(Start);
+
+    QString host = s.host.trimmed();
+    if (host.isEmpty())
+        return fail(QStringLiteral("Nenhum servidor de e-mail configurado."));
+    if (!isAddress(m.from))
+        return fail(QStringLiteral("Endereço do remetente inválido: \"%1\".").arg(m.from));
+    if (!isAddress(m.to))
+        return fail(QStringLiteral("Endereço do destinatário inválido: \"%1\".").arg(m.to));
+    if (!curlReady())
+        return fail(QStringLiteral("Não foi possível iniciar a biblioteca de rede."));
+
+    CurlPtr<CURLU> url(curl_url());
+    if (host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    const QString port = s.port.trimmed();
+    if (curl_url_set(url.get(), CURLUPART_SCHEME, s.ssl ? "smtps" : "smtp", 0) != CURLUE_OK
+        || curl_url_set(url.get(), CURLUPART_HOST, host.toUtf8().constData(), 0) != CURLUE_OK)
+        return fail(QStringLiteral("Servidor de e-mail inválido: \"%1\".").arg(s.host));
+    if (!port.isEmpty() && curl_url_set(url.get(), CURLUPART_PORT, port.toUtf8().constData(), 0) != CURLUE_OK)
+        return fail(QStringLiteral("Porta do servidor de e-mail inválida: \"%1\".").arg(s.port));
+
+    // Declared before the handle: libcurl refers to them until the handle is gone.
+    Exchange exchange{[this](Step step) { enterStep(step); }, 0, {}};
+    CurlPtr<curl_slist> headers;
+    CurlPtr<curl_slist> recipients;
+    CurlPtr<curl_mime> mime;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    const QString name = m.fromName.trimmed();
+    const QByteArray from = name.isEmpty() ? m.from.toUtf8() : displayName(name) + " <" + m.from.toUtf8() + '>';
+    const QByteArray domain = m.from.section(QLatin1Char('@'), -1).toUtf8();
+    for (const QByteArray &line :
+         {"From: " + from, "To: " + m.to.toUtf8(), "Subject: " + headerText(m.subject),
+          "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1(),
+          "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@' + domain + '>'})
+        headers.reset(curl_slist_append(headers.release(), line.constData()));
+    recipients.reset(curl_slist_append(nullptr, m.to.toUtf8().constData()));
+    enterStep(Headers);
+
+    CurlPtr<CURL> curl(curl_easy_init());
+    if (!curl)
+        return fail(QStringLiteral("Não foi possível iniciar a biblioteca de rede."));
+    mime.reset(curl_mime_init(curl.get()));
+    curl_mimepart *part = curl_mime_addpart(mime.get());
+    const QByteArray body = wireBody(m.body);
+    curl_mime_data(part, body.constData(), size_t(body.size()));
+    curl_mime_type(part, "text/plain; charset=UTF-8");
+    curl_mime_encoder(part, "quoted-printable");
+    enterStep(MessageParts);
+
+    CURL *h = curl.get();
+    curl_easy_setopt(h, CURLOPT_CURLU, url.get());
+    curl_easy_setopt(h, CURLOPT_MAIL_FROM, m.from.toUtf8().constData());
+    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients.get());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
+    if (s.startTls && !s.ssl)
+        curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    if (!s.username.isEmpty() && !s.password.isEmpty()) {
+        curl_easy_setopt(h, CURLOPT_USERNAME, s.username.toUtf8().constData());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, s.password.toUtf8().constData());
+    }
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, long(s.verifyPeer));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, s.verifyPeer ? 2L : 0L);
+    if (!s.caFile.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, s.caFile.toLocal8Bit().constData());
+    const long timeout = qMax(1, s.timeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeout);
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, timeout);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // A fresh connection per attempt, closed (QUIT) before perform returns.
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, onCurlDebug);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &exchange);
+
+    for (int attempt = 1;; ++attempt) {
+        exchange.refusal = 0;
+        exchange.refusalText.clear();
+        errorBuffer[0] = '\0';
+        const CURLcode result = curl_easy_perform(h);
+        if (result == CURLE_OK)
+            break;
+        if (exchange.refusal >= 500 || attempt >= s.attempts) {
+            QString error = QString::fromUtf8(*errorBuffer ? errorBuffer : curl_easy_strerror(result));
+            if (exchange.refusal)
+                error += QStringLiteral(" (servidor: %1)").arg(QString::fromUtf8(exchange.refusalText));
+            return fail(error);
+        }
+    }
+    enterStep(Done);
+    emit afterMailProcess();
+    return true;
+}
