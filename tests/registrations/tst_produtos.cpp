@@ -1,0 +1,384 @@
+#include "DataBoundEdit.h"
+#include "DataGrid.h"
+#include "FrameSource.h"
+#include "MessageRecorder.h"
+#include "PictureBox.h"
+#include "PictureChooser.h"
+#include "Query.h"
+#include "TFCadProdutos.h"
+#include "TestDatabase.h"
+#include "Typing.h"
+#include "UpperCaseLineEdit.h"
+
+#include <QBuffer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+class FakeFrames : public FrameSource
+{
+public:
+    explicit FakeFrames(QImage frame) : m_frame(std::move(frame)) {}
+    QImage captureFrame() override { return m_frame; }
+
+private:
+    QImage m_frame;
+};
+
+class FakeChooser : public PictureChooser
+{
+public:
+    explicit FakeChooser(QString file) : m_file(std::move(file)) {}
+    QString choosePicture(QWidget *) override { return m_file; }
+
+private:
+    QString m_file;
+};
+
+QImage sample(QColor color)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+}  // namespace
+
+// The product window: search, photos and the barcode rule, on a real database.
+class TestProdutos : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void search_data();
+    void search();
+    void emptyListShowsBlankPhoto();
+    void storedPhotos_data();
+    void storedPhotos();
+    void jpegShownIsSavedAgainAsBitmap();
+    void chosenPictureKeepsItsFormat_data();
+    void chosenPictureKeepsItsFormat();
+    void unreadableFileKeepsThePhoto();
+    void cameraFrameIsSavedAsBitmap();
+    void cameraFailureChangesNothing();
+    void barcodeCheckOnLeaving_data();
+    void barcodeCheckOnLeaving();
+    void duplicateBarcodeRefusedOnSave();
+
+private:
+    void addProduct(int code, const QString &desc, const QVariant &barcode, const QByteArray &photo = {});
+    QByteArray storedPhoto(int code);
+    std::unique_ptr<TFCadProdutos> open();
+    QPushButton *button(const char *name) { return m_w->findChild<QPushButton *>(QLatin1String(name)); }
+    DataBoundEdit *edit(const char *name) { return m_w->findChild<DataBoundEdit *>(QLatin1String(name)); }
+    PictureBox *photo() { return m_w->findChild<PictureBox *>(QStringLiteral("Image1")); }
+    Query *qcad() { return m_w->findChild<Query *>(QStringLiteral("QCad")); }
+    QList<int> listedCodes();
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<TFCadProdutos> m_w;
+    QTemporaryDir m_dir;
+};
+
+void TestProdutos::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    m_messages = std::make_unique<MessageRecorder>();
+}
+
+void TestProdutos::cleanup()
+{
+    m_w.reset();
+    m_messages.reset();
+    m_db.reset();
+}
+
+void TestProdutos::addProduct(int code, const QString &desc, const QVariant &barcode, const QByteArray &photo)
+{
+    Query q(&m_db->db(), &m_db->tr());
+    q.setSql(QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO, PRO_CODIGOFOR, PRO_CUSTO, PRO_VALORVENDA, PRO_FOTO) "
+                            "values (:c, :d, :b, 1.5, 3.25, :f)"));
+    q.setParam(QStringLiteral("c"), code);
+    q.setParam(QStringLiteral("d"), desc);
+    q.setParam(QStringLiteral("b"), barcode);
+    q.setParam(QStringLiteral("f"), photo.isEmpty() ? QVariant() : QVariant(photo));
+    q.exec();
+    m_db->tr().commit();
+}
+
+QByteArray TestProdutos::storedPhoto(int code)
+{
+    return m_db->scalarFromOtherConnection(QStringLiteral("select PRO_FOTO from PRODUTOS where PRO_CODIGO = %1").arg(code)).toByteArray();
+}
+
+std::unique_ptr<TFCadProdutos> TestProdutos::open()
+{
+    auto w = std::make_unique<TFCadProdutos>(&m_db->db(), &m_db->tr());
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    if (!QTest::qWaitForWindowActive(w.get()))
+        qWarning("window not active");
+    return w;
+}
+
+QList<int> TestProdutos::listedCodes()
+{
+    Query *q = qcad();
+    q->fetchAll();
+    QList<int> codes;
+    for (int r = 0; r < q->rowCount(); ++r)
+        codes << q->value(r, q->fieldIndex(QStringLiteral("PRO_CODIGO"))).toInt();
+    return codes;
+}
+
+void TestProdutos::search_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("codes");
+    QTest::newRow("nothing typed: every product by description") << "" << QList<int>{2, 1, 3, 4, 5};
+    QTest::newRow("four letters: descriptions and the barcode") << "anel" << QList<int>{2, 1, 5};
+    QTest::newRow("percent first: anywhere in the description") << "%anel" << QList<int>{2, 1, 3};
+    QTest::newRow("barcode") << "7891234567890" << QList<int>{4};
+    QTest::newRow("20 characters: barcode by its first 13") << "7891234567890abcdefg" << QList<int>{4};
+    QTest::newRow("no match") << "xyz" << QList<int>{};
+}
+
+void TestProdutos::search()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, codes);
+    addProduct(1, QStringLiteral("ANEL PRATA"), QStringLiteral("111"));
+    addProduct(2, QStringLiteral("ANEL DOURADO"), QStringLiteral("222"));
+    addProduct(3, QStringLiteral("BRINCO ANEL"), QStringLiteral("333"));
+    addProduct(4, QStringLiteral("COLAR"), QStringLiteral("7891234567890"));
+    addProduct(5, QStringLiteral("PULSEIRA"), QStringLiteral("ANEL"));
+    m_w = open();
+    auto *loc = m_w->findChild<UpperCaseLineEdit *>(QStringLiteral("ELoc"));
+    loc->setFocus();
+    typeText(loc, typed);
+    QCOMPARE(loc->text(), typed.toUpper());
+    QCOMPARE(listedCodes(), codes);
+    QCOMPARE(qcad()->currentRow(), codes.isEmpty() ? -1 : 0);
+    QVERIFY(m_messages->shown().isEmpty());
+}
+
+void TestProdutos::emptyListShowsBlankPhoto()
+{
+    m_w = open();
+    QVERIFY(photo()->isEmpty());
+    QCOMPARE(listedCodes(), QList<int>{});
+    QTest::mouseClick(button("BBNovo"), Qt::LeftButton);
+    QCOMPARE(edit("DBECod")->text(), QStringLiteral("1"));
+    QCOMPARE(QApplication::focusWidget(), edit("DBEDesc"));
+}
+
+void TestProdutos::storedPhotos_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("bitmap") << encoded(sample(Qt::red), "BMP") << true;
+    QTest::newRow("jpeg") << encoded(sample(Qt::red), "JPEG") << true;
+    QTest::newRow("png is kept but not shown") << encoded(sample(Qt::red), "PNG") << false;
+    QTest::newRow("gif is kept but not shown") << encoded(sample(Qt::red), "GIF") << false;
+    QTest::newRow("not a picture") << QByteArray("just some bytes") << false;
+}
+
+void TestProdutos::storedPhotos()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, shown);
+    if (bytes.isEmpty())
+        QSKIP("this Qt cannot write the format");
+    addProduct(1, QStringLiteral("A COM FOTO"), QStringLiteral("1"), bytes);
+    addProduct(2, QStringLiteral("B SEM FOTO"), QStringLiteral("2"));
+    m_w = open();
+    QCOMPARE(!photo()->isEmpty(), shown);
+    if (shown)
+        QVERIFY(qRed(photo()->image().pixel(10, 10)) > 200);
+    qcad()->next();
+    QVERIFY(photo()->isEmpty());
+    qcad()->prior();
+    QCOMPARE(!photo()->isEmpty(), shown);
+    // Saving the product again leaves a photo that is not shown as it is.
+    QTest::mouseClick(button("BBAltera"), Qt::LeftButton);
+    QTest::mouseClick(button("bbSalva"), Qt::LeftButton);
+    QVERIFY(m_messages->shown().isEmpty());
+    if (!shown)
+        QCOMPARE(storedPhoto(1), bytes);
+}
+
+void TestProdutos::jpegShownIsSavedAgainAsBitmap()
+{
+    addProduct(1, QStringLiteral("ANEL"), QStringLiteral("1"), encoded(sample(Qt::blue), "JPEG"));
+    m_w = open();
+    QVERIFY(!photo()->isEmpty());
+    QTest::mouseClick(button("BBAltera"), Qt::LeftButton);
+    QTest::mouseClick(button("bbSalva"), Qt::LeftButton);
+    const QByteArray stored = storedPhoto(1);
+    QVERIFY(stored.startsWith("BM"));
+    QImage back;
+    QVERIFY(back.loadFromData(stored, "BMP"));
+    QCOMPARE(back.size(), QSize(64, 48));
+    QVERIFY(!photo()->isEmpty());
+}
+
+void TestProdutos::chosenPictureKeepsItsFormat_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<bool>("shownAfterSave");
+    QTest::newRow("jpeg") << "foto.jpg" << QByteArray("JPEG") << true;
+    QTest::newRow("bitmap") << "foto.bmp" << QByteArray("BMP") << true;
+    QTest::newRow("png") << "foto.png" << QByteArray("PNG") << false;
+}
+
+void TestProdutos::chosenPictureKeepsItsFormat()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, format);
+    QFETCH(bool, shownAfterSave);
+    const QString path = m_dir.filePath(fileName);
+    QVERIFY(sample(Qt::green).save(path, format.constData()));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray fileBytes = f.readAll();
+
+    m_w = open();
+    m_w->setPictureChooser(std::make_unique<FakeChooser>(path));
+    QTest::mouseClick(button("BBNovo"), Qt::LeftButton);
+    typeText(edit("DBEDesc"), QStringLiteral("BRINCO"));
+    QTest::mouseClick(button("btnEscolherFoto"), Qt::LeftButton);
+    QVERIFY(!photo()->isEmpty());
+    QTest::mouseClick(button("bbSalva"), Qt::LeftButton);
+    QVERIFY(m_messages->shown().isEmpty());
+    QCOMPARE(storedPhoto(1), fileBytes);
+    QCOMPARE(!photo()->isEmpty(), shownAfterSave);
+}
+
+void TestProdutos::unreadableFileKeepsThePhoto()
+{
+    addProduct(1, QStringLiteral("ANEL"), QStringLiteral("1"), encoded(sample(Qt::red), "BMP"));
+    const QString path = m_dir.filePath(QStringLiteral("foto.jpg"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("this is not a picture");
+    f.close();
+    m_w = open();
+    m_w->setPictureChooser(std::make_unique<FakeChooser>(path));
+    QTest::mouseClick(button("BBAltera"), Qt::LeftButton);
+    const QImage before = photo()->image();
+    QTest::mouseClick(button("btnEscolherFoto"), Qt::LeftButton);
+    QCOMPARE(m_messages->shown().size(), 1);
+    QCOMPARE(m_messages->shown().first().kind, MessageBoxes::Kind::Error);
+    QVERIFY(!m_messages->lastText().isEmpty());
+    QCOMPARE(photo()->image(), before);
+    QCOMPARE(photo()->format(), QByteArray("BMP"));
+}
+
+void TestProdutos::cameraFrameIsSavedAsBitmap()
+{
+    m_w = open();
+    m_w->setFrameSource(std::make_unique<FakeFrames>(sample(Qt::yellow)));
+    QTest::mouseClick(button("BBNovo"), Qt::LeftButton);
+    typeText(edit("DBEDesc"), QStringLiteral("COLAR"));
+    QTest::mouseClick(button("BtnCapturaFoto"), Qt::LeftButton);
+    QVERIFY(!photo()->isEmpty());
+    QTest::mouseClick(button("bbSalva"), Qt::LeftButton);
+    const QByteArray stored = storedPhoto(1);
+    QVERIFY(stored.startsWith("BM"));
+    QVERIFY(!photo()->isEmpty());  // shown again from the database
+}
+
+void TestProdutos::cameraFailureChangesNothing()
+{
+    addProduct(1, QStringLiteral("ANEL"), QStringLiteral("1"), encoded(sample(Qt::red), "JPEG"));
+    m_w = open();
+    m_w->setFrameSource(std::make_unique<FakeFrames>(QImage()));
+    QTest::mouseClick(button("BBAltera"), Qt::LeftButton);
+    const QImage before = photo()->image();
+    QTest::mouseClick(button("BtnCapturaFoto"), Qt::LeftButton);
+    QVERIFY(m_messages->shown().isEmpty());
+    QCOMPARE(photo()->image(), before);
+    QCOMPARE(qcad()->state(), DataSet::State::Edit);
+}
+
+void TestProdutos::barcodeCheckOnLeaving_data()
+{
+    QTest::addColumn<bool>("changing");
+    QTest::addColumn<QString>("barcode");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("new product, barcode of another") << false << "ABC" << true;
+    QTest::newRow("new product, free barcode") << false << "XYZ" << false;
+    QTest::newRow("new product, empty barcode") << false << "" << false;
+    QTest::newRow("changed product keeps its own barcode") << true << "DEF" << false;
+    QTest::newRow("changed product takes another's barcode") << true << "ABC" << true;
+}
+
+void TestProdutos::barcodeCheckOnLeaving()
+{
+    QFETCH(bool, changing);
+    QFETCH(QString, barcode);
+    QFETCH(bool, refused);
+    addProduct(1, QStringLiteral("A"), QStringLiteral("ABC"));
+    addProduct(2, QStringLiteral("B"), QStringLiteral("DEF"));
+    m_w = open();
+    if (changing) {
+        QVERIFY(qcad()->locate(QStringLiteral("PRO_CODIGO"), 2));
+        QTest::mouseClick(button("BBAltera"), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(button("BBNovo"), Qt::LeftButton);
+    }
+    DataBoundEdit *codFor = edit("DBECodFor");
+    codFor->setFocus();
+    codFor->selectAll();
+    if (barcode.isEmpty())
+        QTest::keyClick(codFor, Qt::Key_Delete);
+    else
+        typeText(codFor, barcode);
+    QTest::keyClick(codFor, Qt::Key_Return);  // moves on, leaving the field
+    if (refused) {
+        QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("Este código de barras já foi atribuído a outro produto!")});
+        QCOMPARE(QApplication::focusWidget(), codFor);
+    } else {
+        QVERIFY(m_messages->shown().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), edit("DBECusto"));
+    }
+}
+
+void TestProdutos::duplicateBarcodeRefusedOnSave()
+{
+    addProduct(1, QStringLiteral("A"), QStringLiteral("ABC"));
+    m_w = open();
+    QTest::mouseClick(button("BBNovo"), Qt::LeftButton);
+    typeText(edit("DBEDesc"), QStringLiteral("SEGUNDO"));
+    typeText(edit("DBECodFor"), QStringLiteral("abc"));
+    QTest::mouseClick(button("bbSalva"), Qt::LeftButton);
+    QCOMPARE(m_messages->lastText(), QStringLiteral("Este código de barras já foi atribuído a outro produto!"));
+    QCOMPARE(qcad()->state(), DataSet::State::Insert);
+    QVERIFY(button("bbSalva")->isEnabled());
+    QVERIFY(!button("BBNovo")->isEnabled());
+    QCOMPARE(m_db->scalarFromOtherConnection(QStringLiteral("select count(*) from PRODUTOS")).toInt(), 1);
+    // A free barcode saves.
+    edit("DBECodFor")->selectAll();
+    typeText(edit("DBECodFor"), QStringLiteral("ABD"));
+    QTest::mouseClick(button("bbSalva"), Qt::LeftButton);
+    QCOMPARE(m_db->scalarFromOtherConnection(QStringLiteral("select PRO_CODIGOFOR from PRODUTOS where PRO_CODIGO = 2")).toString(),
+             QStringLiteral("ABD"));
+}
+
+QTEST_MAIN(TestProdutos)
+#include "tst_produtos.moc"
