@@ -3,6 +3,7 @@
 #include "Query.h"
 #include "TestDatabase.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -35,6 +36,7 @@ private slots:
     void displayText();
     void missingDatabaseGivesClientMessage();
     void wrongPasswordRefusedByServer();
+    void secondProcessOnEmbeddedFileGetsEngineMessage();
 };
 
 void TestQuery::initTestCase()
@@ -486,6 +488,29 @@ void TestQuery::wrongPasswordRefusedByServer()
     } catch (const DbError &e) {
         QVERIFY2(e.hasCode(335544472), qPrintable(e.message()));  // isc_login
     }
+}
+
+void TestQuery::secondProcessOnEmbeddedFileGetsEngineMessage()
+{
+    if (!TestDatabase::server().isEmpty())
+        QSKIP("a server shares the file between its clients");
+    TestDatabase t;
+    QProcess other;  // another program holding the same file
+    other.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), t.file()});
+    QVERIFY(other.waitForStarted());
+    other.write("select count(*) from KIT;\n");
+    QVERIFY(other.waitForReadyRead(10000));
+    try {
+        t.db().open();
+        QFAIL("two programs opened one embedded file");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("engine instance")), qPrintable(e.message()));
+    }
+    other.write("quit;\n");
+    other.closeWriteChannel();
+    QVERIFY(other.waitForFinished(10000));
+    t.db().open();  // free again once the other program has gone
+    QVERIFY(t.db().isOpen());
 }
 
 QTEST_GUILESS_MAIN(TestQuery)
