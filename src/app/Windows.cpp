@@ -1,12 +1,34 @@
 #include "Windows.h"
 
+#include "TFCadFornecedores.h"
+#include "TFCadProdutos.h"
+#include "TFCadVendedor.h"
+#include "TFDuvidas.h"
+#include "TFEnviarMail.h"
 #include "TFrmPrincipal.h"
 
 namespace Windows {
 
 void install(TFrmPrincipal &principal)
 {
-    Q_UNUSED(principal);
+    principal.setWindowFactory(QStringLiteral("mnuFornecedores"), [](TFrmPrincipal &p) {
+        return new TFCadFornecedores(&p.DBJoias, &p.TransJoias, &p);
+    });
+    principal.setWindowFactory(QStringLiteral("mnuVendedores"), [](TFrmPrincipal &p) {
+        return new TFCadVendedor(&p.DBJoias, &p.TransJoias, &p);
+    });
+    principal.setWindowFactory(QStringLiteral("mnuProdutos"), [](TFrmPrincipal &p) {
+        return new TFCadProdutos(&p.DBJoias, &p.TransJoias, &p);
+    });
+    principal.setFeedbackFactory([](TFrmPrincipal &p) {
+        auto *duvidas = new TFDuvidas(&p);
+        duvidas->nomesistema = QStringLiteral("Sistema Quilmark para Lumarel");
+        duvidas->cliente = p.nomecliente;
+        duvidas->user = p.usuario;
+        return duvidas;
+    });
+    // One mail sending window is created hidden with the program; it never sends.
+    new TFEnviarMail(&principal);
 }
 
 }  // namespace Windows
