@@ -430,9 +430,9 @@ Query::~Query() = default;
 
 void Query::setSql(const QString &sql)
 {
+    close();  // a new text always means a new result, as with the old components
     if (sql == m_sql)
-        return;
-    close();
+        return;  // the prepared statement still serves
     m_sql = sql;
     m_main->free();
 }
