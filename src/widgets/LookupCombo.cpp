@@ -55,6 +55,12 @@ void LookupCombo::setValue(const QString &text)
     const int row = findRow(keyColumn, [&text](const QVariant &key) {
         return !key.isNull() && key.toString().compare(text, Qt::CaseInsensitive) == 0;
     });
+    if (row < 0 && !text.isEmpty() && m_value.isNull()) {
+        // A value no row has is a change too: the caller hears that nothing is selected.
+        syncIndex();
+        emit changed();
+        return;
+    }
     setSelection(row >= 0 ? m_ds->value(row, keyColumn) : QVariant(), row);
 }
 
@@ -111,6 +117,12 @@ void LookupCombo::syncIndex()
     if (currentIndex() != m_row)
         setCurrentIndex(m_row);
     m_syncing = false;
+}
+
+void LookupCombo::focusInEvent(QFocusEvent *event)
+{
+    m_typed.clear();  // each visit starts a new typed search
+    QComboBox::focusInEvent(event);
 }
 
 void LookupCombo::keyPressEvent(QKeyEvent *event)

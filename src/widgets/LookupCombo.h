@@ -27,7 +27,8 @@ public:
     QVariant value() const { return m_value; }
     bool isEmpty() const { return m_value.isNull(); }
     // Selects the first row whose key equals text, letters compared without
-    // regard to case; none: the selection becomes empty. No change, no signal.
+    // regard to case; none: the selection becomes empty. No change, no signal,
+    // except for a text that no row has: that is always told.
     void setValue(const QString &text);
     void clearValue();
 
@@ -36,6 +37,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     void chooseRow(int row);

@@ -1,0 +1,366 @@
+#include "LookupCombo.h"
+#include "MessageRecorder.h"
+#include "PictureBox.h"
+#include "ProductPicker.h"
+#include "Query.h"
+#include "TestDatabase.h"
+#include "Typing.h"
+#include "UpperCaseLineEdit.h"
+
+#include <QBuffer>
+#include <QDialog>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+// A small window as the movement and label windows will hold the picker:
+// the picker, then a quantity field to move on to.
+class PickerWindow : public QDialog
+{
+public:
+    PickerWindow(Database *db, Transaction *tr, const ProductPicker::Options &options)
+    {
+        auto *layout = new QVBoxLayout(this);
+        picker = new ProductPicker(db, tr, options, this);
+        layout->addWidget(picker);
+        quantity = new QLineEdit(this);
+        quantity->setObjectName(QStringLiteral("CEQtde"));
+        layout->addWidget(quantity);
+        picker->installEnterKey(quantity);
+        picker->abrirProdutos();
+    }
+    ProductPicker *picker;
+    QLineEdit *quantity;
+};
+
+QByteArray bitmap(QColor color)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+}  // namespace
+
+class TestProductPicker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void rowsOfTheTable_data();
+    void rowsOfTheTable();
+    void scanningPicks_data();
+    void scanningPicks();
+    void unknownBarcodeHasNoProduct_data();
+    void unknownBarcodeHasNoProduct();
+    void sameBarcodeRunsNoHandler();
+    void choosingInTheList();
+    void productWithoutBarcodeCannotBePicked();
+    void emptyCodeFieldShowsPhotoAgain_data();
+    void emptyCodeFieldShowsPhotoAgain();
+    void enterConfirmsOnce_data();
+    void enterConfirmsOnce();
+    void clearingRunsNoHandler();
+    void labelWindowCopiesBarcodeOnLeavingList();
+
+private:
+    std::unique_ptr<PickerWindow> open(const ProductPicker::Options &options);
+    void leaveCode(const QString &text);
+    bool photoShown() const { return m_w->picker->Image1 && !m_w->picker->Image1->isEmpty(); }
+    static ProductPicker::Options preset(const QString &name);
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<PickerWindow> m_w;
+};
+
+void TestProductPicker::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    m_messages = std::make_unique<MessageRecorder>();
+    Query q(&m_db->db(), &m_db->tr());
+    q.setSql(QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO, PRO_CODIGOFOR, PRO_CUSTO, PRO_VALORVENDA, PRO_FOTO) "
+                            "values (:c, :d, :b, :custo, :venda, :f)"));
+    struct P { int c; const char *d; const char *b; double custo, venda; bool photo; };
+    const P rows[] = {{1, "ZINCO", "111", 1, 2, true}, {2, "ANEL", "222", 3, 4, true},
+                      {3, "MEIO SEM CODIGO", nullptr, 5, 6, false}, {4, "BRINCO", "ABC", 7, 8, false}};
+    for (const P &p : rows) {
+        q.setParam(QStringLiteral("c"), p.c);
+        q.setParam(QStringLiteral("d"), QString::fromUtf8(p.d));
+        q.setParam(QStringLiteral("b"), p.b ? QVariant(QString::fromUtf8(p.b)) : QVariant());
+        q.setParam(QStringLiteral("custo"), p.custo);
+        q.setParam(QStringLiteral("venda"), p.venda);
+        q.setParam(QStringLiteral("f"), p.photo ? QVariant(bitmap(Qt::red)) : QVariant());
+        q.exec();
+    }
+    m_db->tr().commit();
+}
+
+void TestProductPicker::cleanup()
+{
+    m_w.reset();
+    m_messages.reset();
+    m_db.reset();
+}
+
+ProductPicker::Options TestProductPicker::preset(const QString &name)
+{
+    if (name == QLatin1String("purchases"))
+        return ProductPicker::Options::purchases();
+    if (name == QLatin1String("supply"))
+        return ProductPicker::Options::supply();
+    if (name == QLatin1String("settlement"))
+        return ProductPicker::Options::settlement();
+    return ProductPicker::Options::labels();
+}
+
+std::unique_ptr<PickerWindow> TestProductPicker::open(const ProductPicker::Options &options)
+{
+    auto w = std::make_unique<PickerWindow>(&m_db->db(), &m_db->tr(), options);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    if (!QTest::qWaitForWindowActive(w.get()))
+        qWarning("window not active");
+    return w;
+}
+
+void TestProductPicker::leaveCode(const QString &text)
+{
+    UpperCaseLineEdit *code = m_w->picker->ECodigo;
+    code->setFocus();
+    code->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(code, Qt::Key_Delete);
+    typeText(code, text);
+    m_w->quantity->setFocus(Qt::TabFocusReason);
+}
+
+void TestProductPicker::rowsOfTheTable_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QList<int>>("order");
+    QTest::addColumn<bool>("hasPhoto");
+    QTest::addColumn<QSize>("photoSize");
+    QTest::addColumn<QString>("unknownMessage");
+    QTest::newRow("purchases") << "purchases" << QList<int>{1, 2, 3, 4} << true << QSize(189, 127) << "Nenhum produto selecionado!";
+    QTest::newRow("supply") << "supply" << QList<int>{1, 2, 3, 4} << true << QSize(260, 144) << "Nenhum produto selecionado!";
+    QTest::newRow("settlement") << "settlement" << QList<int>{2, 4, 3, 1} << true << QSize(260, 144) << "Nenhum produto selecionado!";
+    QTest::newRow("labels") << "labels" << QList<int>{1, 2, 3, 4} << false << QSize() << "Este produto não consta nos registros!";
+}
+
+void TestProductPicker::rowsOfTheTable()
+{
+    QFETCH(QString, window);
+    QFETCH(QList<int>, order);
+    QFETCH(bool, hasPhoto);
+    QFETCH(QSize, photoSize);
+    QFETCH(QString, unknownMessage);
+    m_w = open(preset(window));
+    Query *q = m_w->picker->QProdutos;
+    q->fetchAll();
+    QList<int> codes;
+    for (int r = 0; r < q->rowCount(); ++r)
+        codes << q->value(r, q->fieldIndex(QStringLiteral("PRO_CODIGO"))).toInt();
+    QCOMPARE(codes, order);
+    QCOMPARE(m_w->picker->Image1 != nullptr, hasPhoto);
+    if (hasPhoto)
+        QCOMPARE(m_w->picker->Image1->size(), photoSize);
+    QCOMPARE(m_w->picker->DBLCProduto->width(), 257);
+    QCOMPARE(m_w->picker->DBLCProduto->maxVisibleItems(), 8);
+    QCOMPARE(m_w->picker->ECodigo->maxLength(), 13);
+    leaveCode(QStringLiteral("NADA"));
+    QCOMPARE(m_messages->texts(), QStringList{unknownMessage});
+    QVERIFY(!m_w->picker->product());
+}
+
+void TestProductPicker::scanningPicks_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("purchases") << "purchases";
+    QTest::newRow("supply") << "supply";
+    QTest::newRow("settlement") << "settlement";
+    QTest::newRow("labels") << "labels";
+}
+
+void TestProductPicker::scanningPicks()
+{
+    QFETCH(QString, window);
+    m_w = open(preset(window));
+    leaveCode(QStringLiteral("abc"));  // typed in lower case, matched without regard to case
+    QVERIFY(m_messages->shown().isEmpty());
+    QCOMPARE(m_w->picker->DBLCProduto->currentText(), QStringLiteral("BRINCO"));
+    const auto p = m_w->picker->product();
+    QVERIFY(p);
+    QCOMPARE(p->codigo, 4);
+    QCOMPARE(p->custo, std::optional<double>(7));
+    QCOMPARE(p->valorVenda, std::optional<double>(8));
+    QVERIFY(!photoShown());  // BRINCO has no photo
+    leaveCode(QStringLiteral("111"));
+    QCOMPARE(m_w->picker->product()->codigo, 1);
+    QCOMPARE(m_w->picker->DBLCProduto->currentText(), QStringLiteral("ZINCO"));
+    QCOMPARE(photoShown(), window != QLatin1String("labels"));
+}
+
+void TestProductPicker::unknownBarcodeHasNoProduct_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("purchases") << "purchases" << "Nenhum produto selecionado!";
+    QTest::newRow("supply") << "supply" << "Nenhum produto selecionado!";
+    QTest::newRow("settlement") << "settlement" << "Nenhum produto selecionado!";
+    QTest::newRow("labels") << "labels" << "Este produto não consta nos registros!";
+}
+
+void TestProductPicker::unknownBarcodeHasNoProduct()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, message);
+    m_w = open(preset(window));
+    leaveCode(QStringLiteral("111"));
+    QCOMPARE(m_w->picker->product()->codigo, 1);
+    leaveCode(QStringLiteral("999"));
+    QCOMPARE(m_messages->texts(), QStringList{message});
+    QCOMPARE(m_w->picker->ECodigo->text(), QStringLiteral("999"));
+    QVERIFY(m_w->picker->DBLCProduto->isEmpty());
+    QCOMPARE(m_w->picker->DBLCProduto->currentText(), QString());
+    QVERIFY(!photoShown());
+    // The earlier product is still the list's current row, but it is not picked.
+    QCOMPARE(m_w->picker->QProdutos->value(QStringLiteral("PRO_CODIGO")).toInt(), 1);
+    QVERIFY(!m_w->picker->product());
+}
+
+void TestProductPicker::sameBarcodeRunsNoHandler()
+{
+    m_w = open(ProductPicker::Options::purchases());
+    QSignalSpy changes(m_w->picker->DBLCProduto, &LookupCombo::changed);
+    leaveCode(QStringLiteral("222"));
+    QCOMPARE(changes.size(), 1);
+    m_w->picker->clearPhoto();
+    leaveCode(QStringLiteral("222"));
+    QCOMPARE(changes.size(), 1);
+    QVERIFY(photoShown());  // shown again
+    QVERIFY(m_messages->shown().isEmpty());
+}
+
+void TestProductPicker::choosingInTheList()
+{
+    m_w = open(ProductPicker::Options::purchases());
+    LookupCombo *list = m_w->picker->DBLCProduto;
+    list->setFocus();
+    typeText(list, QStringLiteral("z"));  // typing searches the descriptions
+    QCOMPARE(list->currentText(), QStringLiteral("ZINCO"));
+    QCOMPARE(m_w->picker->ECodigo->text(), QStringLiteral("111"));
+    QVERIFY(photoShown());
+    QTest::keyClick(list, Qt::Key_Down);  // the next row of the list: ANEL
+    QCOMPARE(m_w->picker->ECodigo->text(), QStringLiteral("222"));
+    QCOMPARE(m_w->picker->product()->codigo, 2);
+    QVERIFY(m_messages->shown().isEmpty());
+}
+
+void TestProductPicker::productWithoutBarcodeCannotBePicked()
+{
+    m_w = open(ProductPicker::Options::purchases());
+    LookupCombo *list = m_w->picker->DBLCProduto;
+    list->setFocus();
+    typeText(list, QStringLiteral("MEIO"));
+    QVERIFY(list->isEmpty());
+    QVERIFY(m_messages->shown().isEmpty());  // nothing was selected before
+    leaveCode(QStringLiteral("222"));
+    list->setFocus();
+    typeText(list, QStringLiteral("MEIO"));
+    QVERIFY(list->isEmpty());
+    QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("Nenhum produto selecionado!")});
+    QVERIFY(!m_w->picker->product());
+}
+
+void TestProductPicker::emptyCodeFieldShowsPhotoAgain_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("shownAgain");
+    QTest::newRow("purchases") << "purchases" << true;
+    QTest::newRow("supply") << "supply" << true;
+    QTest::newRow("settlement") << "settlement" << false;
+}
+
+void TestProductPicker::emptyCodeFieldShowsPhotoAgain()
+{
+    QFETCH(QString, window);
+    QFETCH(bool, shownAgain);
+    m_w = open(preset(window));
+    m_w->picker->DBLCProduto->setFocus();
+    QTest::keyClick(m_w->picker->DBLCProduto, Qt::Key_Down);  // the first row of the list; it has a photo
+    QVERIFY(photoShown());
+    const int picked = m_w->picker->product()->codigo;
+    m_w->picker->ECodigo->clear();
+    m_w->picker->clearPhoto();
+    leaveCode(QString());
+    QCOMPARE(photoShown(), shownAgain);
+    QCOMPARE(m_w->picker->product()->codigo, picked);
+    QVERIFY(m_messages->shown().isEmpty());
+}
+
+void TestProductPicker::enterConfirmsOnce_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("confirmations");
+    QTest::newRow("purchases wait for the button") << "purchases" << 0;
+    QTest::newRow("supply") << "supply" << 1;
+    QTest::newRow("settlement") << "settlement" << 1;
+    QTest::newRow("labels") << "labels" << 0;
+}
+
+void TestProductPicker::enterConfirmsOnce()
+{
+    QFETCH(QString, window);
+    QFETCH(int, confirmations);
+    m_w = open(preset(window));
+    QSignalSpy confirmed(m_w->picker, &ProductPicker::confirmRequested);
+    UpperCaseLineEdit *code = m_w->picker->ECodigo;
+    code->setFocus();
+    typeText(code, QStringLiteral("222"));
+    QTest::keyClick(code, Qt::Key_Return);  // a barcode reader ends with Enter
+    QCOMPARE(QApplication::focusWidget(), m_w->picker->DBLCProduto);
+    QCOMPARE(m_w->picker->product()->codigo, 2);
+    QCOMPARE(confirmed.size(), confirmations);
+    QVERIFY(!m_w->picker->isAuto());
+    // Leaving the list shows the photo again, but the item is not confirmed twice.
+    m_w->quantity->setFocus(Qt::TabFocusReason);
+    m_w->picker->buscarproduto();
+    QCOMPARE(confirmed.size(), confirmations);
+}
+
+void TestProductPicker::clearingRunsNoHandler()
+{
+    m_w = open(ProductPicker::Options::purchases());
+    leaveCode(QStringLiteral("222"));
+    QSignalSpy changes(m_w->picker->DBLCProduto, &LookupCombo::changed);
+    m_w->picker->clear();
+    QCOMPARE(changes.size(), 0);
+    QVERIFY(m_messages->shown().isEmpty());
+    QCOMPARE(m_w->picker->ECodigo->text(), QString());
+    QVERIFY(!m_w->picker->product());
+}
+
+void TestProductPicker::labelWindowCopiesBarcodeOnLeavingList()
+{
+    m_w = open(ProductPicker::Options::labels());
+    LookupCombo *list = m_w->picker->DBLCProduto;
+    list->setFocus();
+    typeText(list, QStringLiteral("B"));
+    QCOMPARE(m_w->picker->ECodigo->text(), QStringLiteral("ABC"));
+    m_w->picker->ECodigo->clear();
+    m_w->quantity->setFocus(Qt::TabFocusReason);
+    QCOMPARE(m_w->picker->ECodigo->text(), QStringLiteral("ABC"));
+}
+
+QTEST_MAIN(TestProductPicker)
+#include "tst_productpicker.moc"
