@@ -3,7 +3,6 @@
 #include "DataSet.h"
 #include "DbError.h"
 #include "ReportLayout.h"
-#include "ReportViewer.h"
 
 Report::Report(const QString &name) : m_name(name) {}
 
@@ -21,11 +20,6 @@ PageSet Report::layout()
     m_running = &layout;
     struct Reset { const ReportLayout *&p; ~Reset() { p = nullptr; } } reset{m_running};
     return layout.run();
-}
-
-void Report::print(QWidget *parent)
-{
-    ReportViewer::present(parent, m_name, layout());
 }
 
 ReportElement *Report::find(const QString &elementName) const

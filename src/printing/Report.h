@@ -12,14 +12,13 @@
 #include <vector>
 
 class DataSet;
-class QWidget;
 class ReportLayout;
 
 // A banded report over the rows of a data set: A4 portrait with 6.35 mm margins
 // unless set otherwise; a title band on the first page only, above the page
 // header; groups nested in the order added; detail, summary and page footer.
 // layout() makes the page set in two passes, so "Página N de M" is known on the
-// first page; print() shows it in the preview (or the installed viewer).
+// first page; ReportViewer shows it.
 class Report
 {
 public:
@@ -51,8 +50,6 @@ public:
     // Lays the report out over the data set (opening it when closed). Throws
     // DbError when reading rows fails or a field does not exist.
     PageSet layout();
-    // layout() and then the preview; returns when the preview closes.
-    void print(QWidget *parent);
 
     // For print handlers: the text of a named element, and the value of a field
     // in the row being printed (the data set's current row outside a layout).

@@ -1,0 +1,267 @@
+#include "MasterDataLists.h"
+#include "HouseStyle.h"
+#include "MessageRecorder.h"
+#include "ReportOutput.h"
+#include "ReportViewer.h"
+#include "TestDatabase.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Keeps what would have been shown in the preview.
+class RecordingViewer : public ReportViewer
+{
+public:
+    RecordingViewer() { install(this); }
+    ~RecordingViewer() override { install(nullptr); }
+
+    void view(QWidget *, const QString &reportName, const PageSet &pages) override
+    {
+        names.append(reportName);
+        shown.append(pages);
+    }
+
+    QStringList names;
+    QList<PageSet> shown;
+};
+
+enum class List { Kits, Suppliers, Products };
+
+void print(MasterDataLists &lists, List list)
+{
+    switch (list) {
+    case List::Kits: lists.printKits(nullptr); break;
+    case List::Suppliers: lists.printSuppliers(nullptr); break;
+    case List::Products: lists.printProducts(nullptr); break;
+    }
+}
+
+// 103 rows whose names sort apart from their codes: accents sort as people
+// expect, and the numbered names run against the codes.
+QStringList rows(const QString &insert)
+{
+    QStringList statements{insert.arg(1).arg(QStringLiteral("ZULMIRA")), insert.arg(2).arg(QStringLiteral("ÁLVARO")),
+                           insert.arg(3).arg(QStringLiteral("BRUNO"))};
+    for (int code = 4; code <= 103; ++code)
+        statements.append(insert.arg(code).arg(QStringLiteral("NOME %1").arg(104 - code, 3, 10, QLatin1Char('0'))));
+    return statements;
+}
+
+QStringList sortedNames()
+{
+    QStringList names{QStringLiteral("ÁLVARO"), QStringLiteral("BRUNO")};
+    for (int n = 1; n <= 100; ++n)
+        names.append(QStringLiteral("NOME %1").arg(n, 3, 10, QLatin1Char('0')));
+    names.append(QStringLiteral("ZULMIRA"));
+    return names;
+}
+
+bool isDetail(const PageSet &pages, const PageItem &item)
+{
+    return item.kind == PageItem::Kind::Text && pages.font(item.font).pointSizeF() == 7;
+}
+
+int countOnPage(const PageSet &pages, int page, const QString &text) { return int(pages.texts(page).count(text)); }
+
+const QString kSuppliers = QStringLiteral(
+    "INSERT INTO FORNECEDOR (FOR_CODIGO, FOR_NOME, FOR_FONE, FOR_CONTATO, FOR_CIDADE, FOR_UF, FOR_BAIRRO) "
+    "VALUES (%1, '%2', '1133334444', '11988887777', 'SÃO PAULO', 'SP', 'CENTRO')");
+const QString kKits = QStringLiteral(
+    "INSERT INTO KIT (KIT_CODIGO, KIT_NOME, KIT_VENDEDOR, KIT_FONE) VALUES (%1, '%2', 'MARIA', '11988887777')");
+const QString kProducts = QStringLiteral(
+    "INSERT INTO PRODUTOS (PRO_CODIGO, PRO_DESCRICAO, PRO_CODIGOFOR, PRO_CUSTO, PRO_VALORVENDA) "
+    "VALUES (%1, '%2', '7891234567890', 1234.5, -1234.5)");
+
+}  // namespace
+
+Q_DECLARE_METATYPE(List)
+
+class TestMasterDataLists : public QObject
+{
+    Q_OBJECT
+private slots:
+    void listOnThePage_data();
+    void listOnThePage();
+    void withoutRowsOneBlankPage_data();
+    void withoutRowsOneBlankPage();
+    void queryErrorShowsMessageAndNoPreview();
+    void productListAsPdf();
+};
+
+void TestMasterDataLists::listOnThePage_data()
+{
+    QTest::addColumn<List>("list");
+    QTest::addColumn<QString>("insert");
+    QTest::addColumn<QString>("reportName");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("headingOnEveryPage");
+    QTest::addColumn<int>("rowsOnFirstPage");
+    QTest::addColumn<qreal>("firstRowTop");
+    QTest::addColumn<QStringList>("firstRow");
+    // Left edge of left-aligned columns, right edge (negated) of right-aligned ones.
+    QTest::addColumn<QList<qreal>>("edges");
+
+    // Margins 6.35 mm; the first row sits under the title and header bands.
+    QTest::newRow("suppliers") << List::Suppliers << kSuppliers << "ppRLFor" << "Relatório de fornecedor"
+                               << "SELECT * FROM FORNECEDOR ORDER BY FOR_NOME" << false << 86 << 6.35 + 17.2 + 7.9
+                               << QStringList{"2", "ÁLVARO", "(11)98888-7777", "(11)3333-4444", "SÃO PAULO", "SP"}
+                               << QList<qreal>{-18.55, 21.65, 58.25, 79.35, 103.15, 138.35};
+    QTest::newRow("kits") << List::Kits << kKits << "ppRLKit" << "Relatório de maletas"
+                          << "SELECT * FROM KIT ORDER BY KIT_NOME" << false << 84 << 6.35 + 20.1 + 9.5
+                          << QStringList{"2", "ÁLVARO", "MARIA", "(11)98888-7777"}
+                          << QList<qreal>{-18.55, 21.65, 47.05, 67.45};
+    QTest::newRow("products") << List::Products << kProducts << "ppRLPro" << "Relatório de produtos"
+                              << "SELECT * FROM PRODUTOS ORDER BY PRO_DESCRICAO" << true << 87 << 6.35 + 23.0
+                              << QStringList{"2", "ÁLVARO", "R$1.234,50", "(R$1.234,50)"}
+                              << QList<qreal>{-18.55, 23.85, -67.25, -92.65};
+}
+
+void TestMasterDataLists::listOnThePage()
+{
+    QFETCH(List, list);
+    QFETCH(QString, insert);
+    QFETCH(QString, reportName);
+    QFETCH(QString, title);
+    QFETCH(QString, sql);
+    QFETCH(bool, headingOnEveryPage);
+    QFETCH(int, rowsOnFirstPage);
+    QFETCH(qreal, firstRowTop);
+    QFETCH(QStringList, firstRow);
+    QFETCH(QList<qreal>, edges);
+
+    TestDatabase database;
+    database.execute(rows(insert));
+    MasterDataLists lists(&database.db(), &database.tr());
+    lists.ppRLFor.setPrintDate(QDate(2024, 3, 7));
+    lists.ppRLKit.setPrintDate(QDate(2024, 3, 7));
+    lists.ppRLPro.setPrintDate(QDate(2024, 3, 7));
+    MessageRecorder messages;
+    RecordingViewer viewer;
+    print(lists, list);
+
+    QCOMPARE(messages.shown().size(), 0);
+    QCOMPARE(viewer.names, QStringList{reportName});
+    const PageSet &pages = viewer.shown.first();
+    QCOMPARE(pages.pageCount(), 2);
+
+    // Rows in name order, every one once.
+    QStringList names;
+    QList<int> rowsPerPage{0, 0};
+    for (int p = 0; p < pages.pageCount(); ++p) {
+        for (const PageItem &item : pages.page(p)) {
+            if (isDetail(pages, item) && qAbs(item.rect.left() - edges[1]) < 0.001) {
+                names.append(item.text);
+                ++rowsPerPage[p];
+            }
+        }
+    }
+    QCOMPARE(names, sortedNames());
+    QCOMPARE(rowsPerPage[0], rowsOnFirstPage);
+
+    // The first row's columns: values, formats and places.
+    QStringList values;
+    QList<qreal> places;
+    for (const PageItem &item : pages.page(0)) {
+        if (isDetail(pages, item) && qAbs(item.rect.top() - firstRowTop) < 0.001) {
+            values.append(item.text);
+            places.append(item.alignment & Qt::AlignRight ? -item.rect.right() : item.rect.left());
+        }
+    }
+    QCOMPARE(values, firstRow);
+    QCOMPARE(places.size(), edges.size());
+    for (int i = 0; i < edges.size(); ++i)
+        QVERIFY2(qAbs(places[i] - edges[i]) < 0.001, qPrintable(QStringLiteral("column %1: %2").arg(i).arg(places[i])));
+
+    // The heading: on the first page only, or on every page for products; the
+    // column headings and the maker's footer on every page.
+    const int second = headingOnEveryPage ? 1 : 0;
+    for (const QString &text : {HouseStyle::kProductTitle, QStringLiteral("Ornavia"), title, QStringLiteral("07/03/2024")}) {
+        QCOMPARE(countOnPage(pages, 0, text), 1);
+        QCOMPARE(countOnPage(pages, 1, text), second);
+    }
+    QCOMPARE(countOnPage(pages, 0, QStringLiteral("Página 1 de 2")), 1);
+    QCOMPARE(countOnPage(pages, 1, QStringLiteral("Página 2 de 2")), second);
+    for (int p = 0; p < 2; ++p) {
+        QCOMPARE(countOnPage(pages, p, QStringLiteral("Código")), 1);
+        QCOMPARE(countOnPage(pages, p, HouseStyle::kMakerLine), 1);
+    }
+
+    // The query stays open on the list until something else closes it.
+    QVERIFY(lists.QRelatorio.isActive());
+    QCOMPARE(lists.QRelatorio.sql(), sql);
+}
+
+void TestMasterDataLists::withoutRowsOneBlankPage_data()
+{
+    QTest::addColumn<List>("list");
+    QTest::newRow("kits") << List::Kits;
+    QTest::newRow("suppliers") << List::Suppliers;
+    QTest::newRow("products") << List::Products;
+}
+
+void TestMasterDataLists::withoutRowsOneBlankPage()
+{
+    QFETCH(List, list);
+    TestDatabase database;
+    MasterDataLists lists(&database.db(), &database.tr());
+    MessageRecorder messages;
+    RecordingViewer viewer;
+    print(lists, list);
+    QCOMPARE(messages.shown().size(), 0);
+    QCOMPARE(viewer.shown.size(), 1);
+    QCOMPARE(viewer.shown.first().pageCount(), 1);
+    QVERIFY(viewer.shown.first().page(0).isEmpty());
+}
+
+void TestMasterDataLists::queryErrorShowsMessageAndNoPreview()
+{
+    TestDatabase database;
+    QTemporaryDir elsewhere;
+    database.db().close();
+    database.db().setConnectionString(elsewhere.filePath(QStringLiteral("NAOEXISTE.FDB")));
+    MasterDataLists lists(&database.db(), &database.tr());
+    MessageRecorder messages;
+    RecordingViewer viewer;
+    lists.printProducts(nullptr);
+    QCOMPARE(viewer.shown.size(), 0);
+    QCOMPARE(messages.shown().size(), 1);
+    QCOMPARE(messages.shown().first().kind, MessageBoxes::Kind::Error);
+    QVERIFY2(messages.lastText().contains(QStringLiteral("NAOEXISTE.FDB")), qPrintable(messages.lastText()));
+}
+
+void TestMasterDataLists::productListAsPdf()
+{
+    TestDatabase database;
+    database.execute(rows(kProducts));
+    MasterDataLists lists(&database.db(), &database.tr());
+    RecordingViewer viewer;
+    lists.printProducts(nullptr);
+    QCOMPARE(viewer.shown.size(), 1);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("produtos.pdf"));
+    QString error;
+    QVERIFY2(ReportOutput::writePdf(viewer.shown.first(), file, viewer.names.first(), &error), qPrintable(error));
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    QVERIFY(pdftotext.waitForFinished());
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QCOMPARE(pages.size(), 2);
+    for (int p = 0; p < 2; ++p) {
+        QVERIFY(pages[p].contains(HouseStyle::kProductTitle));
+        QVERIFY(pages[p].contains(QStringLiteral("Relatório de produtos")));
+        QVERIFY(pages[p].contains(QStringLiteral("Página %1 de 2").arg(p + 1)));
+        QVERIFY(pages[p].contains(QRegularExpression(QStringLiteral("Código +Descrição +Custo +Valor venda"))));
+        QVERIFY(pages[p].contains(HouseStyle::kMakerLine));
+    }
+    QVERIFY(pages[0].contains(QRegularExpression(QStringLiteral("\\b2 +ÁLVARO +R\\$1\\.234,50 +\\(R\\$1\\.234,50\\)"))));
+    QVERIFY(pages[1].contains(QRegularExpression(QStringLiteral("\\b1 +ZULMIRA +R\\$1\\.234,50 +\\(R\\$1\\.234,50\\)"))));
+}
+
+QTEST_MAIN(TestMasterDataLists)
+#include "tst_masterdatalists.moc"
