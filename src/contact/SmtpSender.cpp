@@ -28,16 +28,15 @@ bool curlReady()
 }
 
 // What the exchange is doing, seen from the commands libcurl sends.
-std::optional<SmtpSender::Step> stepOfCommand(const QByteArray &command)
+std::optional<SmtpSender::Step> stepOfCommand(const QByteArray &line)
 {
-    const QByteArray verb = command.left(command.indexOf(' ') < 0 ? command.size() : command.indexOf(' '))
-                                .trimmed()
-                                .toUpper();
+    const QByteArray command = line.trimmed().toUpper();
+    const QByteArray verb = command.left(command.indexOf(' '));  // the whole line when it has no blank
     if (verb == "EHLO" || verb == "HELO" || verb == "STARTTLS" || verb == "AUTH")
         return SmtpSender::Login;
-    if (command.toUpper().startsWith("MAIL FROM:"))
+    if (command.startsWith("MAIL FROM:"))
         return SmtpSender::StartSending;
-    if (command.toUpper().startsWith("RCPT TO:"))
+    if (command.startsWith("RCPT TO:"))
         return SmtpSender::Recipients;
     if (verb == "DATA")
         return SmtpSender::MessageData;
@@ -68,6 +67,31 @@ int onCurlDebug(CURL *, curl_infotype type, char *data, size_t size, void *user)
         }
     }
     return 0;
+}
+
+// curl_easy_perform, but handing control back every tenth of a second while
+// the network is waited on.
+CURLcode perform(CURL *handle, const std::function<void()> &onBusy)
+{
+    const std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), &curl_multi_cleanup);
+    if (!multi || curl_multi_add_handle(multi.get(), handle) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    int running = 1;
+    while (running) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK
+            || (running && curl_multi_poll(multi.get(), nullptr, 0, 100, nullptr) != CURLM_OK)) {
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+        onBusy();
+    }
+    int pending = 0;
+    while (const CURLMsg *message = curl_multi_info_read(multi.get(), &pending))
+        if (message->msg == CURLMSG_DONE)
+            result = message->data.result;
+    curl_multi_remove_handle(multi.get(), handle);
+    return result;
 }
 
 bool isPlainAscii(const QString &text)
@@ -137,6 +161,42 @@ QByteArray wireBody(QString body)
     return body.toUtf8().replace("\n", "\r\n");
 }
 
+CurlPtr<curl_slist> messageHeaders(const MailMessage &m)
+{
+    const QString name = m.fromName.trimmed();
+    const QByteArray from = name.isEmpty() ? m.from.toUtf8() : displayName(name) + " <" + m.from.toUtf8() + '>';
+    const QByteArray domain = m.from.section(QLatin1Char('@'), -1).toUtf8();
+    CurlPtr<curl_slist> headers;
+    for (const QByteArray &line :
+         {"From: " + from, "To: " + m.to.toUtf8(), "Subject: " + headerText(m.subject),
+          "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1(),
+          "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@' + domain + '>'})
+        headers.reset(curl_slist_append(headers.release(), line.constData()));
+    return headers;
+}
+
+void applyTransport(CURL *h, const SmtpSettings &s)
+{
+    if (s.startTls && !s.ssl)
+        curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    if (!s.username.isEmpty() && !s.password.isEmpty()) {
+        curl_easy_setopt(h, CURLOPT_USERNAME, s.username.toUtf8().constData());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, s.password.toUtf8().constData());
+    }
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, long(s.verifyPeer));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, s.verifyPeer ? 2L : 0L);
+    if (!s.caFile.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, s.caFile.toLocal8Bit().constData());
+    const long timeout = qMax(1, s.timeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeout);
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, timeout);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // A fresh connection per attempt, closed (QUIT) before perform returns.
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+}
+
 }  // namespace
 
 SmtpSender::SmtpSender(QObject *parent)
@@ -195,14 +255,7 @@ bool SmtpSender::send()
     CurlPtr<curl_mime> mime;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
-    const QString name = m.fromName.trimmed();
-    const QByteArray from = name.isEmpty() ? m.from.toUtf8() : displayName(name) + " <" + m.from.toUtf8() + '>';
-    const QByteArray domain = m.from.section(QLatin1Char('@'), -1).toUtf8();
-    for (const QByteArray &line :
-         {"From: " + from, "To: " + m.to.toUtf8(), "Subject: " + headerText(m.subject),
-          "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1(),
-          "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@' + domain + '>'})
-        headers.reset(curl_slist_append(headers.release(), line.constData()));
+    headers = messageHeaders(m);
     recipients.reset(curl_slist_append(nullptr, m.to.toUtf8().constData()));
     enterStep(Headers);
 
@@ -223,24 +276,7 @@ bool SmtpSender::send()
     curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients.get());
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
-    if (s.startTls && !s.ssl)
-        curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-    if (!s.username.isEmpty() && !s.password.isEmpty()) {
-        curl_easy_setopt(h, CURLOPT_USERNAME, s.username.toUtf8().constData());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, s.password.toUtf8().constData());
-    }
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, long(s.verifyPeer));
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, s.verifyPeer ? 2L : 0L);
-    if (!s.caFile.isEmpty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, s.caFile.toLocal8Bit().constData());
-    const long timeout = qMax(1, s.timeoutSeconds);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeout);
-    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, timeout);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    // A fresh connection per attempt, closed (QUIT) before perform returns.
-    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    applyTransport(h, s);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, onCurlDebug);
@@ -250,7 +286,7 @@ bool SmtpSender::send()
         exchange.refusal = 0;
         exchange.refusalText.clear();
         errorBuffer[0] = '\0';
-        const CURLcode result = curl_easy_perform(h);
+        const CURLcode result = perform(h, [this] { emit busy(); });
         if (result == CURLE_OK)
             break;
         if (exchange.refusal >= 500 || attempt >= s.attempts) {

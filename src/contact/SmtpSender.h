@@ -45,6 +45,9 @@ public:
 
 signals:
     void mailProcess(SmtpSender::Step step);
+    // Now and then while the exchange waits on the network, so that a window
+    // sending in its own thread can still repaint.
+    void busy();
     void afterMailProcess();
     void mailException(const QString &error);
 

@@ -11,9 +11,9 @@
 
 namespace {
 
-// The sending runs in this thread; the window shows its state only where it
-// lets pending paint events through. Input stays queued, so nothing the user
-// does can act in the middle of the exchange.
+// The sending runs in this thread: the window repaints where it lets pending
+// events through, at each step and while the network is waited on. Input stays
+// queued, so nothing the user does can act in the middle of the exchange.
 void repaintNow()
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -79,6 +79,7 @@ TFEnviarMail::TFEnviarMail(QWidget *parent)
     connect(ACBrMail, &SmtpSender::mailProcess, this, &TFEnviarMail::ACBrMailMailProcess);
     connect(ACBrMail, &SmtpSender::afterMailProcess, this, &TFEnviarMail::ACBrMailAfterMailProcess);
     connect(ACBrMail, &SmtpSender::mailException, this, &TFEnviarMail::ACBrMailMailException);
+    connect(ACBrMail, &SmtpSender::busy, this, repaintNow);
     connect(Timer1, &QTimer::timeout, this, &TFEnviarMail::Timer1Timer);
 }
 

@@ -75,6 +75,7 @@ private slots:
     void sendingWindowAtRest();
     void sendingWindowProgress_data();
     void sendingWindowProgress();
+    void staysResponsiveWhileWaiting();
     void feedbackWindowAtStart();
     void placeholderRules_data();
     void placeholderRules();
@@ -204,6 +205,36 @@ void ContactTest::sendingWindowProgress()
     QVERIFY2(progress.elapsedMs >= 1000 && progress.elapsedMs < 5000, qPrintable(QString::number(progress.elapsedMs)));
     QVERIFY(!window.isVisible());
     QVERIFY(!child<QTimer>(&window, "Timer1")->isActive());
+}
+
+void ContactTest::staysResponsiveWhileWaiting()
+{
+    SmtpTestServer server({Tls::None, {}, {}, true});
+    TFEnviarMail window;
+    SmtpSettings settings = window.ACBrMail->settings();
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = server.portText();
+    settings.timeoutSeconds = 1;
+    window.ACBrMail->setSettings(settings);
+    window.ACBrMail->setMessage({QStringLiteral("loja@lumarel.com.br"), {}, QStringLiteral("suporte@quilmark.com.br"),
+                                 QStringLiteral("CRM Quilmark "), QStringLiteral("x")});
+    // Ticks of a timer stand for the paint events the window lets through.
+    int ticks = 0;
+    int ticksWhileSending = -1;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(child<QProgressBar>(&window, "Gauge1"), &QProgressBar::valueChanged, [&](int value) {
+        if (value == SmtpSender::Failed)
+            ticksWhileSending = ticks;
+    });
+    ticker.start(100);
+    const Progress progress = runSendingWindow(window);
+
+    QCOMPARE(server.connections(), 3);
+    QVERIFY2(progress.elapsedMs < 3 * 2000 + 1500, qPrintable(QString::number(progress.elapsedMs)));
+    // Three attempts of a second: some thirty ticks, far more than the steps alone would allow.
+    QVERIFY2(ticksWhileSending >= 15, qPrintable(QString::number(ticksWhileSending)));
 }
 
 void ContactTest::feedbackWindowAtStart()
