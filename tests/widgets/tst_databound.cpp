@@ -1,0 +1,285 @@
+#include "DataBoundEdit.h"
+#include "DataGrid.h"
+#include "EditMask.h"
+#include "LookupCombo.h"
+#include "MemoryTable.h"
+#include "NumericBox.h"
+#include "Query.h"
+#include "TestDatabase.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+// The data-bound widgets over in-memory and real data sets.
+class TestDataBound : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void editMask_data();
+    void editMask();
+    void numberEdits_data();
+    void numberEdits();
+    void editFollowsCurrentRowAndState();
+    void lookupMatching_data();
+    void lookupMatching();
+    void lookupTypingSearch();
+    void gridFetchesAsItScrolls();
+    void gridFormatsAndIndicator();
+    void numericBox_data();
+    void numericBox();
+
+private:
+    static void fill(MemoryTable &t);
+};
+
+void TestDataBound::fill(MemoryTable &t)
+{
+    t.addField(QStringLiteral("COD"), FieldType::Integer);
+    t.addField(QStringLiteral("BARRA"), FieldType::String, 13);
+    t.addField(QStringLiteral("NOME"), FieldType::String, 20);
+    t.addField(QStringLiteral("VALOR"), FieldType::Double);
+    t.open();
+    const QList<QVariantList> rows{{1, "ABC", "ZEBRA", 1234.5}, {2, "abd", "ANEL", 0.1}, {3, QVariant(), "BOLA", QVariant()},
+                                   {4, "ABC", "DUPLICADO", 2.0}};
+    for (const QVariantList &r : rows) {
+        t.append();
+        t.setValue(QStringLiteral("COD"), r[0]);
+        t.setValue(QStringLiteral("BARRA"), r[1]);
+        t.setValue(QStringLiteral("NOME"), r[2]);
+        t.setValue(QStringLiteral("VALOR"), r[3]);
+        t.post();
+    }
+    t.first();
+}
+
+void TestDataBound::editMask_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("inputMask");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("landline") << "!\\(99\\)9999-9999;0;_" << "(00)0000-0000;_" << "1134567890" << "(11)3456-7890" << "1134567890";
+    QTest::newRow("mobile") << "!\\(99\\)99999-9999;0;_" << "(00)00000-0000;_" << "11987654321" << "(11)98765-4321" << "11987654321";
+    QTest::newRow("half typed") << "!\\(99\\)9999-9999;0;_" << "(00)0000-0000;_" << "113" << "(11)3___-____" << "113";
+    QTest::newRow("nothing typed") << "!\\(99\\)9999-9999;0;_" << "(00)0000-0000;_" << "" << "(__)____-____" << "";
+    QTest::newRow("date keeps literals") << "!99/99/9999;1;_" << "00/00/0000;_" << "25122024" << "25/12/2024" << "25/12/2024";
+}
+
+void TestDataBound::editMask()
+{
+    QFETCH(QString, mask);
+    QFETCH(QString, inputMask);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    const EditMask m(mask);
+    QCOMPARE(m.inputMask(), inputMask);
+    QLineEdit edit;
+    edit.setInputMask(m.inputMask());
+    edit.setCursorPosition(0);
+    QTest::keyClicks(&edit, typed);
+    QCOMPARE(edit.displayText(), shown);
+    QCOMPARE(m.storedValue(edit.displayText()), stored);
+}
+
+void TestDataBound::numberEdits_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("accepted");
+    QTest::addColumn<QVariant>("stored");
+    QTest::newRow("decimal comma") << "VALOR" << "12,5" << "12,5" << QVariant(12.5);
+    QTest::newRow("decimal point") << "VALOR" << "12.5" << "12.5" << QVariant(12.5);
+    QTest::newRow("letters refused") << "VALOR" << "1a2" << "12" << QVariant(12.0);
+    QTest::newRow("integer") << "COD" << "42x" << "42" << QVariant(42);
+    QTest::newRow("emptied") << "VALOR" << "" << "" << QVariant();
+}
+
+void TestDataBound::numberEdits()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, accepted);
+    QFETCH(QVariant, stored);
+    MemoryTable t;
+    fill(t);
+    DataBoundEdit edit;
+    edit.bind(&t, field);
+    QVERIFY(edit.isReadOnly());
+    t.edit();
+    QVERIFY(!edit.isReadOnly());
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    QTest::keyClicks(&edit, typed);
+    QCOMPARE(edit.text(), accepted);
+    QCOMPARE(t.value(field).isNull(), stored.isNull());
+    if (!stored.isNull())
+        QCOMPARE(t.value(field).toDouble(), stored.toDouble());
+}
+
+void TestDataBound::editFollowsCurrentRowAndState()
+{
+    MemoryTable t;
+    fill(t);
+    t.fieldSettings(QStringLiteral("VALOR")).displayFormat = QStringLiteral(",0.00");
+    t.close();
+    t.open();
+    fill(t);
+    DataBoundEdit value;
+    value.bind(&t, QStringLiteral("VALOR"));
+    DataBoundEdit name;
+    name.bind(&t, QStringLiteral("NOME"));
+    QCOMPARE(name.maxLength(), 20);
+    QCOMPARE(value.text(), QStringLiteral("1.234,50"));  // browsing: the display format
+    t.edit();
+    QCOMPARE(value.text(), QStringLiteral("1234,5"));    // changing: the plain number
+    t.cancel();
+    t.next();
+    QCOMPARE(name.text(), QStringLiteral("ANEL"));
+    QCOMPARE(value.text(), QStringLiteral("0,10"));
+    t.close();
+    QCOMPARE(name.text(), QString());
+}
+
+void TestDataBound::lookupMatching_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("currentCode");
+    QTest::addColumn<int>("signals_");
+    QTest::newRow("exact") << "ABC" << QVariant("ABC") << 1 << 1;
+    QTest::newRow("other case, first in order") << "abc" << QVariant("ABC") << 1 << 1;
+    QTest::newRow("stored in lower case") << "ABD" << QVariant("abd") << 2 << 1;
+    QTest::newRow("no such key: empty, told") << "XYZ" << QVariant() << 1 << 1;
+}
+
+void TestDataBound::lookupMatching()
+{
+    QFETCH(QString, text);
+    QFETCH(QVariant, value);
+    QFETCH(int, currentCode);
+    QFETCH(int, signals_);
+    MemoryTable t;
+    fill(t);
+    LookupCombo combo;
+    combo.setListSource(&t, QStringLiteral("BARRA"), QStringLiteral("NOME"));
+    QVERIFY(combo.isEmpty());
+    QCOMPARE(combo.currentIndex(), -1);  // no row chosen by itself
+    QSignalSpy spy(&combo, &LookupCombo::changed);
+    combo.setValue(text);
+    QCOMPARE(combo.value(), value);
+    QCOMPARE(t.value(QStringLiteral("COD")).toInt(), currentCode);
+    QCOMPARE(spy.size(), signals_);
+    combo.setValue(text);  // the same again
+    QCOMPARE(spy.size(), value.isNull() ? signals_ + 1 : signals_);
+    combo.clearValue();
+    QCOMPARE(spy.size(), value.isNull() ? signals_ + 1 : signals_);
+    QVERIFY(combo.isEmpty());
+    QCOMPARE(combo.currentText(), QString());
+}
+
+void TestDataBound::lookupTypingSearch()
+{
+    MemoryTable t;
+    fill(t);
+    LookupCombo combo;
+    combo.setListSource(&t, QStringLiteral("BARRA"), QStringLiteral("NOME"));
+    QSignalSpy spy(&combo, &LookupCombo::changed);
+    QTest::keyClicks(&combo, QStringLiteral("du"));
+    QCOMPARE(combo.currentText(), QStringLiteral("DUPLICADO"));
+    QCOMPARE(combo.value(), QVariant("ABC"));
+    QCOMPARE(t.value(QStringLiteral("COD")).toInt(), 4);  // the row chosen, not the first with its key
+    QTest::keyClick(&combo, Qt::Key_Delete);
+    QVERIFY(combo.isEmpty());
+    QCOMPARE(spy.size(), 2);
+}
+
+void TestDataBound::gridFetchesAsItScrolls()
+{
+    TestDatabase tdb;
+    QStringList rows;
+    for (int i = 1; i <= 600; ++i)
+        rows << QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (%1, 'K%1')").arg(i);
+    tdb.execute(rows);
+    Query q(&tdb.db(), &tdb.tr());
+    q.setSql(QStringLiteral("select * from KIT order by KIT_CODIGO"));
+    DataGrid grid;
+    grid.resize(400, 300);
+    grid.setDataSet(&q);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    q.open();
+    QTRY_VERIFY(grid.model()->rowCount() > 1);
+    QVERIFY(grid.model()->rowCount() < 600);
+    grid.scrollToBottom();
+    QTRY_VERIFY(grid.model()->rowCount() > 200);
+    grid.setCurrentIndex(grid.model()->index(150, 1));
+    QCOMPARE(q.currentRow(), 150);
+    QCOMPARE(q.value(QStringLiteral("KIT_CODIGO")).toInt(), 151);
+    q.last();
+    QCOMPARE(grid.model()->rowCount(), 600);
+    QCOMPARE(grid.currentIndex().row(), 599);
+}
+
+void TestDataBound::gridFormatsAndIndicator()
+{
+    MemoryTable t;
+    t.fieldSettings(QStringLiteral("VALOR")).displayFormat = QStringLiteral(",0.00");
+    t.fieldSettings(QStringLiteral("VALOR")).displayLabel = QStringLiteral("Valor");
+    fill(t);
+    DataGrid grid;
+    grid.setDataSet(&t, {{QStringLiteral("NOME"), QStringLiteral("Nome"), 120}, {QStringLiteral("VALOR"), QString(), 0}});
+    QAbstractItemModel *m = grid.model();
+    QCOMPARE(m->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Nome"));
+    QCOMPARE(m->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Valor"));
+    QCOMPARE(grid.columnWidth(0), 120);
+    QCOMPARE(m->index(0, 1).data().toString(), QStringLiteral("1.234,50"));
+    QCOMPARE(m->index(2, 1).data().toString(), QString());
+    QCOMPARE(m->index(0, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight, int(Qt::AlignRight));
+    QCOMPARE(m->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("\u25B6"));
+    t.edit();
+    QCOMPARE(m->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("I"));
+    t.cancel();
+    t.append();
+    QCOMPARE(m->rowCount(), 5);
+    QCOMPARE(m->headerData(4, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("*"));
+    QCOMPARE(m->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QString());
+    t.cancel();
+    QCOMPARE(m->rowCount(), 4);
+}
+
+void TestDataBound::numericBox_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("money") << ",0.00" << false << "1234,5" << 1234.5 << "1.234,50";
+    QTest::newRow("whole numbers") << "" << true << "12" << 12.0 << "12";
+}
+
+void TestDataBound::numericBox()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, whole);
+    QFETCH(QString, typed);
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    NumericBox box;
+    box.setWholeNumbers(whole);
+    box.setRange(0, whole ? 1000 : 1e6);
+    box.setDisplayFormat(format);
+    box.selectAll();
+    QTest::keyClicks(&box, typed);
+    box.interpretText();
+    QTest::keyClick(&box, Qt::Key_Tab);
+    box.clearFocus();
+    QCOMPARE(box.value(), value);
+    QCOMPARE(box.text(), shown);
+}
+
+QTEST_MAIN(TestDataBound)
+#include "tst_databound.moc"
