@@ -31,7 +31,8 @@ bool curlReady()
 std::optional<SmtpSender::Step> stepOfCommand(const QByteArray &line)
 {
     const QByteArray command = line.trimmed().toUpper();
-    const QByteArray verb = command.left(command.indexOf(' '));  // the whole line when it has no blank
+    const qsizetype blank = command.indexOf(' ');
+    const QByteArray verb = blank < 0 ? command : command.left(blank);
     if (verb == "EHLO" || verb == "HELO" || verb == "STARTTLS" || verb == "AUTH")
         return SmtpSender::Login;
     if (command.startsWith("MAIL FROM:"))
