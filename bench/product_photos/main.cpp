@@ -33,14 +33,14 @@ QByteArray photo(QRandomGenerator &r)
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            const int n = r.bounded(48);
+            const int n = r.bounded(64);
             line[x] = qRgb((qRed(base) + x / 3 + n) & 255, (qGreen(base) + y / 3 + n) & 255, (qBlue(base) + n) & 255);
         }
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 55);
+    image.save(&buffer, "JPEG", 70);
     return bytes;
 }
 
