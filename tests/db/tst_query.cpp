@@ -34,7 +34,8 @@ private slots:
     void memoryTableCopiesByName();
     void displayText_data();
     void displayText();
-    void missingDatabaseGivesClientMessage();
+    void unreachableDatabaseGivesClientMessage_data();
+    void unreachableDatabaseGivesClientMessage();
     void wrongPasswordRefusedByServer();
     void secondProcessOnEmbeddedFileGetsEngineMessage();
 };
@@ -455,23 +456,41 @@ void TestQuery::displayText()
     QCOMPARE(m.field(QStringLiteral("F")).displayText(), expected);
 }
 
-void TestQuery::missingDatabaseGivesClientMessage()
+void TestQuery::unreachableDatabaseGivesClientMessage_data()
 {
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("missing file") << ".missing" << "" << ".missing";
+    // Port 9 (discard) has no Firebird server on a test machine: refused at once.
+    QTest::newRow("no server answers") << "" << "127.0.0.1/9:" << "127.0.0.1";
+}
+
+void TestQuery::unreachableDatabaseGivesClientMessage()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, prefix);
+    QFETCH(QString, expected);
     TestDatabase t;
     Database db;
-    db.setConnectionString(t.connectionString() + QStringLiteral(".missing"));
+    db.setConnectionString(prefix.isEmpty() ? t.connectionString() + suffix : prefix + t.file());
     db.setCredentials(QStringLiteral("SYSDBA"), QStringLiteral("dudidozur"));
     Transaction tr(&db);
     Query q(&db, &tr);
     q.setSql(QStringLiteral("select * from KIT"));
+    QElapsedTimer clock;
+    clock.start();
     try {
         q.open();
-        QFAIL("opened a database that does not exist");
+        QFAIL("opened a database that cannot be reached");
     } catch (const DbError &e) {
-        QVERIFY2(e.message().contains(QStringLiteral(".missing")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
+        QVERIFY(!e.codes().isEmpty());
     }
+    QVERIFY(clock.elapsed() < 10000);
     QVERIFY(!db.isOpen());
-    QVERIFY(!QFile::exists(t.file() + QStringLiteral(".missing")));
+    QVERIFY(!tr.isActive());
+    QVERIFY(!QFile::exists(t.file() + QStringLiteral(".missing")));  // never created on its own
 }
 
 void TestQuery::wrongPasswordRefusedByServer()
