@@ -22,6 +22,7 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), m_model(new DataSetMod
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setStretchLastSection(false);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyWidths);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::fillScreen);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::followDataSet);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DataGrid::rowClicked);
 }
@@ -69,6 +70,21 @@ void DataGrid::applyWidths()
         const int w = m_model->columnWidth(c);
         setColumnWidth(c, w > 0 ? w : defaultWidth(c));
     }
+}
+
+// A list just opened holds its first row only: fetch a screenful at once
+// rather than one later pass of the event loop.
+void DataGrid::fillScreen()
+{
+    const int screenful = viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()) + 1;
+    while (m_model->rowCount() < screenful && m_model->canFetchMore({}))
+        m_model->fetchMore({});
+}
+
+void DataGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fillScreen();
 }
 
 void DataGrid::followDataSet()

@@ -21,8 +21,12 @@ public:
     void setFixedColumns(bool fixed);
     void setTitleFont(const QFont &font);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void applyWidths();
+    void fillScreen();
     void followDataSet();
     void rowClicked(const QModelIndex &current);
     int defaultWidth(int column) const;
