@@ -21,12 +21,10 @@ QString Field::asString() const
     return v.toString();
 }
 
-QString Field::displayText() const
+QString Field::displayText(const FieldDef &d, const QVariant &v)
 {
-    const QVariant v = value();
     if (v.isNull())
         return QString();
-    const FieldDef &d = def();
     if (!d.displayFormat.isEmpty())
         return DisplayFormat::format(v, d.displayFormat);
     if (!d.editMask.isEmpty()) {
@@ -44,7 +42,7 @@ QString Field::displayText() const
     case FieldType::Date:
         return DisplayFormat::format(v, QStringLiteral("dd/mm/yyyy"));
     case FieldType::Double:
-        return asString();
+        return DisplayFormat::brazil().toString(v.toDouble(), 'g', 15);
     default:
         return v.toString();
     }

@@ -37,7 +37,9 @@ public:
     std::optional<double> optionalFloat() const;
 
     // The value as shown on screen: display format, edit mask, dates dd/mm/yyyy.
-    QString displayText() const;
+    QString displayText() const { return displayText(def(), value()); }
+    // The same for any value of a field of this kind (grids show every row).
+    static QString displayText(const FieldDef &def, const QVariant &value);
 
     void setValue(const QVariant &v);
     void clear() { setValue(QVariant()); }

@@ -86,7 +86,7 @@ void DataBoundEdit::showField()
         const FieldDef &def = m_ds->fieldDef(column);
         const QVariant value = m_ds->value(m_ds->currentRow(), column);
         // With a mask the edit lays the stored characters out itself.
-        text = editing || !m_mask.isEmpty() ? FieldText::edit(def, value) : FieldText::display(def, value);
+        text = editing || !m_mask.isEmpty() ? FieldText::edit(def, value) : Field::displayText(def, value);
     }
     if (text != this->text() || (!m_mask.isEmpty() && text.isEmpty())) {
         setText(text);

@@ -1,7 +1,6 @@
 #include "DataSetModel.h"
 
 #include "DataSet.h"
-#include "FieldText.h"
 
 DataSetModel::DataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -114,7 +113,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     const FieldDef &def = m_ds->fieldDef(column);
     switch (role) {
     case Qt::DisplayRole:
-        return FieldText::display(def, m_ds->value(index.row(), column));
+        return Field::displayText(def, m_ds->value(index.row(), column));
     case Qt::EditRole:
         return m_ds->value(index.row(), column);
     case Qt::TextAlignmentRole:

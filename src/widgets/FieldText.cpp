@@ -6,17 +6,6 @@
 
 namespace FieldText {
 
-QString display(const FieldDef &def, const QVariant &value)
-{
-    if (value.isNull())
-        return QString();
-    if (!def.displayFormat.isEmpty())
-        return DisplayFormat::format(value, def.displayFormat);
-    if (!def.editMask.isEmpty())
-        return DisplayFormat::format(value, def.editMask);
-    return edit(def, value);
-}
-
 QString edit(const FieldDef &def, const QVariant &value)
 {
     if (value.isNull())
