@@ -11,6 +11,10 @@
 namespace {
 
 constexpr qreal kPrintableWidth = 210 - 2 * 6.35;
+// A whole telephone number in Arial 7 is 16.2 mm ("(11)3333-4444") or 17.6 mm
+// ("(11)98888-7777") wide; boxes of 15.9 mm would cut its last digit off.
+constexpr qreal kLandlineWidth = 16.5;
+constexpr qreal kMobileWidth = 18.0;
 
 using Column = HouseStyle::Column;
 
@@ -39,7 +43,7 @@ MasterDataLists::MasterDataLists(Database *db, Transaction *tr) : QRelatorio(db,
                {{QStringLiteral("Código"), QStringLiteral("FOR_CODIGO"), 2.1, 10.1, true, {}},
                 {QStringLiteral("Nome"), QStringLiteral("FOR_NOME"), 15.3, 33.3, false, {}},
                 {QStringLiteral("Contato"), QStringLiteral("FOR_CONTATO"), 51.9, 18.5, false, QStringLiteral("(99)99999-9999;0")},
-                {QStringLiteral("Telefone"), QStringLiteral("FOR_FONE"), 73.0, 15.9, false, QStringLiteral("(99)9999-9999;0")},
+                {QStringLiteral("Telefone"), QStringLiteral("FOR_FONE"), 73.0, kLandlineWidth, false, QStringLiteral("(99)9999-9999;0")},
                 {QStringLiteral("Cidade"), QStringLiteral("FOR_CIDADE"), 96.8, 33.3, false, {}},
                 {QStringLiteral("UF"), QStringLiteral("FOR_UF"), 132.0, 5.8, false, {}}});
     HouseStyle::addFooter(ppRLFor.pageFooter());
@@ -55,7 +59,7 @@ MasterDataLists::MasterDataLists(Database *db, Transaction *tr) : QRelatorio(db,
                {{QStringLiteral("Código"), QStringLiteral("KIT_CODIGO"), 2.1, 10.1, true, {}},
                 {QStringLiteral("Maleta"), QStringLiteral("KIT_NOME"), 15.3, 24.1, false, {}},
                 {QStringLiteral("Vendedor"), QStringLiteral("KIT_VENDEDOR"), 40.7, 18.5, false, {}},
-                {QStringLiteral("Telefone"), QStringLiteral("KIT_FONE"), 61.1, 15.9, false, QStringLiteral("(99)99999-9999;0")}});
+                {QStringLiteral("Telefone"), QStringLiteral("KIT_FONE"), 61.1, kMobileWidth, false, QStringLiteral("(99)99999-9999;0")}});
     HouseStyle::addFooter(ppRLKit.pageFooter());
 
     // Products: the whole heading repeats on every page.

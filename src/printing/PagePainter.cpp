@@ -1,41 +1,16 @@
 #include "PagePainter.h"
 
 #include "PageSet.h"
+#include "TextMetrics.h"
 
-#include <QFontMetricsF>
-#include <QPaintDevice>
+#include <QGlyphRun>
 #include <QPainter>
-
-namespace {
-
-QString fitted(const QFontMetricsF &metrics, const QString &text, qreal width)
-{
-    if (metrics.horizontalAdvance(text) <= width)
-        return text;
-    qsizetype low = 0, high = text.size() - 1;  // the longest prefix that fits
-    while (low < high) {
-        const qsizetype mid = (low + high + 1) / 2;
-        if (metrics.horizontalAdvance(text.left(mid)) <= width)
-            low = mid;
-        else
-            high = mid - 1;
-    }
-    return text.left(low);
-}
-
-}  // namespace
 
 void PagePainter::paint(QPainter &painter, const PageSet &pages, int page, QPointF origin, qreal pixelsPerMm)
 {
-    // Fonts are given in points; scale them to this device and zoom.
-    const qreal deviceDpi = painter.device()->logicalDpiY();
-    QVector<QFont> fonts;
-    QVector<QFontMetricsF> metrics;
-    for (QFont font : pages.fonts()) {
-        font.setPointSizeF(font.pointSizeF() * pixelsPerMm * 25.4 / deviceDpi);
-        fonts.append(font);
-        metrics.append(QFontMetricsF(font, painter.device()));
-    }
+    QVector<QRawFont> fonts;
+    for (const QFont &font : pages.fonts())
+        fonts.append(TextMetrics::rawFont(font, pixelsPerMm));
     auto toDevice = [&](const QRectF &mm) {
         return QRectF(origin.x() + mm.x() * pixelsPerMm, origin.y() + mm.y() * pixelsPerMm,
                       mm.width() * pixelsPerMm, mm.height() * pixelsPerMm);
@@ -43,7 +18,9 @@ void PagePainter::paint(QPainter &painter, const PageSet &pages, int page, QPoin
 
     painter.save();
     painter.setPen(Qt::black);
-    int currentFont = -1;
+    QVector<quint32> glyphs;
+    QVector<QPointF> positions;
+    QGlyphRun run;
     for (const PageItem &item : pages.page(page)) {
         QRectF r = toDevice(item.rect);
         if (item.kind == PageItem::Kind::Fill) {
@@ -53,12 +30,26 @@ void PagePainter::paint(QPainter &painter, const PageSet &pages, int page, QPoin
             painter.fillRect(r, QColor::fromRgba(item.color));
             continue;
         }
-        if (item.font != currentFont) {
-            currentFont = item.font;
-            painter.setFont(fonts[currentFont]);
+        const QRawFont &font = fonts[item.font];
+        const qreal width = TextMetrics::layout(font, item.text, &glyphs, &positions);
+        qreal x = r.left();
+        if (item.alignment & Qt::AlignRight)
+            x = r.right() - width;
+        else if (item.alignment & Qt::AlignHCenter)
+            x = r.center().x() - width / 2;
+        run.setRawFont(font);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        const QPointF baseline(x, r.top() + font.ascent());
+        if (width <= r.width()) {
+            painter.drawGlyphRun(baseline, run);
+            continue;
         }
-        painter.drawText(r, int(item.alignment | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip),
-                         fitted(metrics[currentFont], item.text, r.width()));
+        // A text wider than its box is cut at the box's edges.
+        painter.save();
+        painter.setClipRect(QRectF(r.left(), r.top() - r.height(), r.width(), 3 * r.height()));
+        painter.drawGlyphRun(baseline, run);
+        painter.restore();
     }
     painter.restore();
 }

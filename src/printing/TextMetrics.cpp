@@ -1,31 +1,47 @@
 #include "TextMetrics.h"
 
-#include <QFontMetricsF>
-#include <QImage>
-
 namespace {
 
-constexpr qreal kPixelsPerMm = 100.0;
-
-const QImage &referenceDevice()
-{
-    static const QImage device = [] {
-        QImage image(1, 1, QImage::Format_RGB32);
-        image.setDotsPerMeterX(int(kPixelsPerMm * 1000));
-        image.setDotsPerMeterY(int(kPixelsPerMm * 1000));
-        return image;
-    }();
-    return device;
-}
+constexpr qreal kReferencePixelsPerMm = 100.0;
 
 }  // namespace
 
+QRawFont TextMetrics::rawFont(const QFont &font, qreal pixelsPerMm)
+{
+    QFont unhinted = font;
+    unhinted.setHintingPreference(QFont::PreferNoHinting);
+    QRawFont raw = QRawFont::fromFont(unhinted);
+    raw.setPixelSize(font.pointSizeF() * 25.4 / 72 * pixelsPerMm);
+    return raw;
+}
+
+qreal TextMetrics::layout(const QRawFont &font, const QString &text, QVector<quint32> *glyphs, QVector<QPointF> *positions)
+{
+    int count = int(text.size());
+    glyphs->resize(count);
+    if (!font.glyphIndexesForChars(text.constData(), count, glyphs->data(), &count))
+        count = 0;
+    glyphs->resize(count);
+    QVector<QPointF> advances(count);
+    font.advancesForGlyphIndexes(glyphs->constData(), advances.data(), count, QRawFont::UseDesignMetrics);
+    positions->resize(count);
+    qreal x = 0;
+    for (int i = 0; i < count; ++i) {
+        (*positions)[i] = QPointF(x, 0);
+        x += advances[i].x();
+    }
+    return x;
+}
+
 qreal TextMetrics::lineHeight(const QFont &font)
 {
-    return QFontMetricsF(font, &referenceDevice()).height() / kPixelsPerMm;
+    const QRawFont raw = rawFont(font, kReferencePixelsPerMm);
+    return (raw.ascent() + raw.descent()) / kReferencePixelsPerMm;
 }
 
 qreal TextMetrics::width(const QFont &font, const QString &text)
 {
-    return QFontMetricsF(font, &referenceDevice()).horizontalAdvance(text) / kPixelsPerMm;
+    QVector<quint32> glyphs;
+    QVector<QPointF> positions;
+    return layout(rawFont(font, kReferencePixelsPerMm), text, &glyphs, &positions) / kReferencePixelsPerMm;
 }

@@ -1,13 +1,25 @@
 #pragma once
 
 #include <QFont>
+#include <QPointF>
+#include <QRawFont>
 #include <QString>
+#include <QVector>
 
-// Text sizes in millimetres, the same on every device: measured at a fine fixed
-// resolution so that screen hinting does not change a layout.
+// Texts as glyphs of a font at a size in device pixels per millimetre, placed
+// by the font's design advances: the same widths on the screen, the printer
+// and PDF, and no text shaping, which would cost more than all the rest when a
+// report has hundreds of thousands of texts.
 class TextMetrics
 {
 public:
+    static QRawFont rawFont(const QFont &font, qreal pixelsPerMm);
+
+    // The glyphs of a text and where each starts, from the text's start; returns
+    // the text's width.
+    static qreal layout(const QRawFont &font, const QString &text, QVector<quint32> *glyphs, QVector<QPointF> *positions);
+
+    // In millimetres.
     static qreal lineHeight(const QFont &font);
     static qreal width(const QFont &font, const QString &text);
 };

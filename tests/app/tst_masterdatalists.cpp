@@ -4,6 +4,7 @@
 #include "ReportOutput.h"
 #include "ReportViewer.h"
 #include "TestDatabase.h"
+#include "TextMetrics.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -172,6 +173,11 @@ void TestMasterDataLists::listOnThePage()
         }
     }
     QCOMPARE(values, firstRow);
+    // Telephone numbers are never cut by their box.
+    for (const PageItem &item : pages.page(0)) {
+        if (isDetail(pages, item) && item.text.startsWith(QStringLiteral("(11)")))
+            QVERIFY2(TextMetrics::width(pages.font(item.font), item.text) <= item.rect.width(), qPrintable(item.text));
+    }
     QCOMPARE(places.size(), edges.size());
     for (int i = 0; i < edges.size(); ++i)
         QVERIFY2(qAbs(places[i] - edges[i]) < 0.001, qPrintable(QStringLiteral("column %1: %2").arg(i).arg(places[i])));
