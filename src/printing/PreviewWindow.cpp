@@ -6,6 +6,7 @@
 #include "ThumbnailModel.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QCursor>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPrintDialog>
+#include <QScreen>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -83,27 +85,43 @@ PreviewWindow::PreviewWindow(const PageSet &pages, const QString &reportName, QW
     addAction(QStringLiteral("actionLastPage"), QStringLiteral("Última"), QKeySequence(Qt::CTRL | Qt::Key_End),
               [this] { goToPage(m_pages.pageCount() - 1); });
     toolBar->addSeparator();
-    addAction(QStringLiteral("actionPageWidth"), QStringLiteral("Largura da página"), QKeySequence(),
-              [this] { setZoomMode(ZoomMode::PageWidth); });
-    addAction(QStringLiteral("actionWholePage"), QStringLiteral("Página inteira"), QKeySequence(),
-              [this] { setZoomMode(ZoomMode::WholePage); });
-    addAction(QStringLiteral("actionActualSize"), QStringLiteral("100%"), QKeySequence(),
-              [this] { m_zoomMode = ZoomMode::Fixed; setPixelsPerMm(screenPixelsPerMm()); });
-    addAction(QStringLiteral("actionZoomIn"), QStringLiteral("Ampliar"), QKeySequence::ZoomIn,
-              [this] { m_zoomMode = ZoomMode::Fixed; setPixelsPerMm(m_view->pixelsPerMm() * kZoomStep); });
-    addAction(QStringLiteral("actionZoomOut"), QStringLiteral("Reduzir"), QKeySequence::ZoomOut,
-              [this] { m_zoomMode = ZoomMode::Fixed; setPixelsPerMm(m_view->pixelsPerMm() / kZoomStep); });
-    m_zoomLabel = new QLabel(this);
-    m_zoomLabel->setObjectName(QStringLiteral("zoomLabel"));
-    m_zoomLabel->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000%")));
-    toolBar->addWidget(m_zoomLabel);
-    toolBar->addSeparator();
     m_search = new SearchEdit(kSearchPrompt, this);
     m_search->setObjectName(QStringLiteral("searchEdit"));
-    m_search->setMaximumWidth(fontMetrics().horizontalAdvance(kSearchPrompt) * 2);
+    m_search->setMinimumWidth(fontMetrics().horizontalAdvance(kSearchPrompt) * 3 / 2);
+    m_search->setMaximumWidth(fontMetrics().horizontalAdvance(kSearchPrompt) * 3);
     toolBar->addWidget(m_search);
     addAction(QStringLiteral("actionFind"), QStringLiteral("Localizar"), QKeySequence::FindNext, &PreviewWindow::findNext);
     connect(m_search, &QLineEdit::returnPressed, this, &PreviewWindow::findNext);
+    toolBar->addSeparator();
+    addAction(QStringLiteral("actionZoomOut"), QStringLiteral("−"), QKeySequence::ZoomOut,
+              [this] { setFixedZoom(zoom() / kZoomStep); });
+    m_zoomBox = new QComboBox(this);
+    m_zoomBox->setObjectName(QStringLiteral("zoomBox"));
+    m_zoomBox->addItems({QStringLiteral("Largura da página"), QStringLiteral("Página inteira"), QStringLiteral("50%"),
+                         QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%"), QStringLiteral("200%")});
+    m_zoomBox->setEditable(true);
+    m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
+    toolBar->addWidget(m_zoomBox);
+    connect(m_zoomBox, &QComboBox::activated, this, [this](int index) {
+        if (index == 0)
+            setZoomMode(ZoomMode::PageWidth);
+        else if (index == 1)
+            setZoomMode(ZoomMode::WholePage);
+        else
+            setFixedZoom(m_zoomBox->itemText(index).chopped(1).toDouble() / 100);
+    });
+    connect(m_zoomBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        QString typed = m_zoomBox->currentText();
+        typed.remove(QLatin1Char('%'));
+        bool ok = false;
+        const double percent = typed.trimmed().toDouble(&ok);
+        if (ok && percent > 0)
+            setFixedZoom(percent / 100);
+        else
+            setPixelsPerMm(m_view->pixelsPerMm());  // shows the zoom again
+    });
+    addAction(QStringLiteral("actionZoomIn"), QStringLiteral("+"), QKeySequence::ZoomIn,
+              [this] { setFixedZoom(zoom() * kZoomStep); });
     toolBar->addSeparator();
     addAction(QStringLiteral("actionClose"), QStringLiteral("Fechar"), QKeySequence(), &QDialog::accept);
 
@@ -143,7 +161,8 @@ PreviewWindow::PreviewWindow(const PageSet &pages, const QString &reportName, QW
     layout->addWidget(splitter, 1);
     layout->addWidget(m_status);
 
-    resize(1024, 768);
+    // Maximized also where no window manager does it.
+    resize(screen()->availableGeometry().size());
     pageChanged();
 }
 
@@ -197,10 +216,19 @@ void PreviewWindow::applyZoomMode()
         setPixelsPerMm(qMin(widthFit, room.height() / paper.height()));
 }
 
+void PreviewWindow::setFixedZoom(qreal zoom)
+{
+    m_zoomMode = ZoomMode::Fixed;
+    setPixelsPerMm(zoom * screenPixelsPerMm());
+}
+
 void PreviewWindow::setPixelsPerMm(qreal pixelsPerMm)
 {
     m_view->setPixelsPerMm(qBound(0.5, pixelsPerMm, 40.0));
-    m_zoomLabel->setText(QStringLiteral("%1%").arg(qRound(zoom() * 100)));
+    if (m_zoomMode == ZoomMode::Fixed)
+        m_zoomBox->setEditText(QStringLiteral("%1%").arg(qRound(zoom() * 100)));
+    else
+        m_zoomBox->setCurrentIndex(m_zoomMode == ZoomMode::PageWidth ? 0 : 1);
 }
 
 void PreviewWindow::resizeEvent(QResizeEvent *event)

@@ -5,7 +5,7 @@
 #include <QDialog>
 
 class PageView;
-class QLabel;
+class QComboBox;
 class QLineEdit;
 class QListView;
 class QScrollArea;
@@ -41,6 +41,7 @@ private:
     enum class ZoomMode { PageWidth, WholePage, Fixed };
 
     void setZoomMode(ZoomMode mode);
+    void setFixedZoom(qreal zoom);
     void setPixelsPerMm(qreal pixelsPerMm);
     void applyZoomMode();
     void pageChanged();
@@ -53,7 +54,7 @@ private:
     QListView *m_thumbnails;
     ThumbnailModel *m_thumbnailModel;
     QSpinBox *m_pageBox;
-    QLabel *m_zoomLabel;
+    QComboBox *m_zoomBox;
     QLineEdit *m_search;
     QStatusBar *m_status;
     ZoomMode m_zoomMode = ZoomMode::PageWidth;

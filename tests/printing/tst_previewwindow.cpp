@@ -1,0 +1,157 @@
+#include "PageView.h"
+#include "PreviewWindow.h"
+#include "ReportViewer.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Three pages: "Página N de 3" on each, "ANEL" twice on page 2 and once on page 3.
+PageSet threePages()
+{
+    PageSet pages;
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(10);
+    const int f = pages.fontIndex(font);
+    const QStringList texts[] = {{"COLAR"}, {"ANEL PRATA", "BRINCO", "anel ouro"}, {"PULSEIRA", "ANEL"}};
+    for (int p = 0; p < 3; ++p) {
+        PageSet::Page &page = pages.addPage();
+        page.append({PageItem::Kind::Text, quint8(f), Qt::AlignRight, 0, QRectF(100, 10, 100, 4), QStringLiteral("Página %1 de 3").arg(p + 1)});
+        for (int i = 0; i < texts[p].size(); ++i)
+            page.append({PageItem::Kind::Text, quint8(f), Qt::AlignLeft, 0, QRectF(20, 30 + 10 * i, 80, 4), texts[p][i]});
+    }
+    return pages;
+}
+
+}  // namespace
+
+class TestPreviewWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void opensMaximizedAtPageWidth();
+    void navigation();
+    void search();
+    void zoom();
+    void presentIsModal();
+};
+
+void TestPreviewWindow::opensMaximizedAtPageWidth()
+{
+    PreviewWindow preview(threePages(), QStringLiteral("teste"));
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QVERIFY(preview.windowState() & Qt::WindowMaximized);
+    QCOMPARE(preview.findChild<QComboBox *>(QStringLiteral("zoomBox"))->currentText(), QStringLiteral("Largura da página"));
+    // The page fills the width of the view, with no horizontal scrolling.
+    auto *scroll = preview.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
+    auto *view = preview.findChild<PageView *>(QStringLiteral("pageView"));
+    QVERIFY(view->width() <= scroll->viewport()->width());
+    QVERIFY(view->width() > scroll->viewport()->width() - 20);
+    QCOMPARE(preview.findChild<QListView *>(QStringLiteral("thumbnails"))->model()->rowCount(), 3);
+    QCOMPARE(preview.findChild<QLineEdit *>(QStringLiteral("searchEdit"))->text(), QStringLiteral("<Texto a localizar>"));
+    QCOMPARE(preview.currentPage(), 0);
+}
+
+void TestPreviewWindow::navigation()
+{
+    PreviewWindow preview(threePages(), QStringLiteral("teste"));
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    auto *pageBox = preview.findChild<QSpinBox *>(QStringLiteral("pageBox"));
+    QCOMPARE(pageBox->suffix(), QStringLiteral(" de 3"));
+    QTest::keyClick(&preview, Qt::Key_PageDown);
+    QCOMPARE(preview.currentPage(), 1);
+    QCOMPARE(pageBox->value(), 2);
+    QTest::keyClick(&preview, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(preview.currentPage(), 2);
+    QTest::keyClick(&preview, Qt::Key_PageDown);  // stays on the last page
+    QCOMPARE(preview.currentPage(), 2);
+    pageBox->setValue(1);
+    QCOMPARE(preview.currentPage(), 0);
+    auto *thumbnails = preview.findChild<QListView *>(QStringLiteral("thumbnails"));
+    thumbnails->setCurrentIndex(thumbnails->model()->index(1, 0));
+    QCOMPARE(preview.currentPage(), 1);
+    QVERIFY(!thumbnails->model()->data(thumbnails->model()->index(1, 0), Qt::DecorationRole).value<QPixmap>().isNull());
+}
+
+void TestPreviewWindow::search()
+{
+    PreviewWindow preview(threePages(), QStringLiteral("teste"));
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    auto *edit = preview.findChild<QLineEdit *>(QStringLiteral("searchEdit"));
+    auto *view = preview.findChild<PageView *>(QStringLiteral("pageView"));
+    QVERIFY(!preview.findNext());  // the prompt is not searched for
+
+    edit->setText(QStringLiteral("anel"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(preview.currentPage(), 1);
+    const QRectF first = view->highlight();
+    QCOMPARE(first.top(), 30.0);
+    QCOMPARE(first.left(), 20.0);
+    QVERIFY(first.width() > 5 && first.width() < 15);  // the word, not the whole line
+    // Next: the lower-case one on the same page, then page 3, then round to the first.
+    QVERIFY(preview.findNext());
+    QCOMPARE(preview.currentPage(), 1);
+    QCOMPARE(view->highlight().top(), 50.0);
+    QVERIFY(preview.findNext());
+    QCOMPARE(preview.currentPage(), 2);
+    QVERIFY(preview.findNext());
+    QCOMPARE(preview.currentPage(), 1);
+    QCOMPARE(view->highlight(), first);
+
+    edit->setText(QStringLiteral("RELÓGIO"));
+    QVERIFY(!preview.findNext());
+    QVERIFY(view->highlight().isEmpty());
+    QCOMPARE(preview.findChild<QStatusBar *>()->currentMessage(), QStringLiteral("Texto não encontrado: RELÓGIO"));
+}
+
+void TestPreviewWindow::zoom()
+{
+    PreviewWindow preview(threePages(), QStringLiteral("teste"));
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    auto *box = preview.findChild<QComboBox *>(QStringLiteral("zoomBox"));
+    auto *view = preview.findChild<PageView *>(QStringLiteral("pageView"));
+    box->setCurrentIndex(box->findText(QStringLiteral("100%")));
+    emit box->activated(box->currentIndex());
+    QVERIFY(qAbs(preview.zoom() - 1.0) < 1e-9);
+    QCOMPARE(view->width(), int(210 * preview.logicalDpiX() / 25.4) + 2 * PageView::kBorder);
+    QTest::keyClick(&preview, Qt::Key_Plus, Qt::ControlModifier);
+    QVERIFY(qAbs(preview.zoom() - 1.25) < 1e-9);
+    QCOMPARE(box->currentText(), QStringLiteral("125%"));
+    box->lineEdit()->setText(QStringLiteral("80"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QVERIFY(qAbs(preview.zoom() - 0.8) < 1e-9);
+    box->setCurrentIndex(1);
+    emit box->activated(1);
+    auto *scroll = preview.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
+    QVERIFY(view->height() <= scroll->viewport()->height());  // the whole page in sight
+}
+
+void TestPreviewWindow::presentIsModal()
+{
+    // The caller goes on only when the preview closes.
+    bool wasModal = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        wasModal = qobject_cast<PreviewWindow *>(w) != nullptr;
+        if (w)
+            w->close();
+    });
+    ReportViewer::present(nullptr, QStringLiteral("teste"), threePages());
+    QVERIFY(wasModal);
+}
+
+QTEST_MAIN(TestPreviewWindow)
+#include "tst_previewwindow.moc"
