@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,6 +114,7 @@ private slots:
     void painterAlignsAndCuts();
     void pdfHoldsTheTexts();
     void pdfToAFolderThatDoesNotExist();
+    void printerGetsTheChosenPages();
 };
 
 void TestReportLayout::pageBreaks_data()
@@ -247,6 +249,7 @@ void TestReportLayout::titleOnFirstPageHeaderAndFooterOnEvery()
     report.pageHeader().setHeight(10);
     report.pageHeader().text(QStringLiteral("Cabecalho"));
     report.pageHeader().line(0, 100, 9);
+    report.pageHeader().bar(10, 2, 50, 4);
     report.detail().setHeight(10);
     report.detail().field(QStringLiteral("ID"));
     report.pageFooter().setHeight(10);
@@ -270,13 +273,17 @@ void TestReportLayout::titleOnFirstPageHeaderAndFooterOnEvery()
     }
     QCOMPARE(findOne(pages, QStringLiteral("R8")).page, 1);
     QCOMPARE(findOne(pages, QStringLiteral("R8")).rect.top(), 10.0);
-    // The rule of the header is a filled strip 0.75 pt high on each page.
+    // The rule of the header is a black strip 0.75 pt high, the bar light grey, on each page.
     for (int p = 0; p < pages.pageCount(); ++p) {
-        const auto fill = std::find_if(pages.page(p).cbegin(), pages.page(p).cend(),
-                                       [](const PageItem &i) { return i.kind == PageItem::Kind::Fill; });
-        QVERIFY(fill != pages.page(p).cend());
-        QVERIFY(qAbs(fill->rect.height() - 0.75 * 25.4 / 72) < kTolerance);
-        QCOMPARE(fill->rect.width(), 100.0);
+        QVector<PageItem> fills;
+        std::copy_if(pages.page(p).cbegin(), pages.page(p).cend(), std::back_inserter(fills),
+                     [](const PageItem &i) { return i.kind == PageItem::Kind::Fill; });
+        QCOMPARE(fills.size(), 2);
+        QVERIFY(qAbs(fills[0].rect.height() - 0.75 * 25.4 / 72) < kTolerance);
+        QCOMPARE(fills[0].rect.width(), 100.0);
+        QCOMPARE(fills[0].color, qRgb(0, 0, 0));
+        QCOMPARE(fills[1].rect, QRectF(10, headerTops[p] + 2, 50, 4));
+        QCOMPARE(fills[1].color, qRgb(0xd3, 0xd3, 0xd3));
     }
 }
 
@@ -655,6 +662,30 @@ void TestReportLayout::pdfToAFolderThatDoesNotExist()
     QVERIFY(!ReportOutput::writePdf(pages, file, QString(), &error));
     QVERIFY(error.startsWith(QStringLiteral("Não foi possível gravar o arquivo")));
     QVERIFY(!QFile::exists(file));
+}
+
+void TestReportLayout::printerGetsTheChosenPages()
+{
+    PageSet pages;
+    QFont font(QStringLiteral("Arial"));
+    const int f = pages.fontIndex(font);
+    for (int p = 1; p <= 3; ++p)
+        pages.addPage().append({PageItem::Kind::Text, quint8(f), Qt::AlignLeft, 0, QRectF(20, 20, 100, 5), QStringLiteral("Folha %1").arg(p)});
+
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("impresso.pdf")));
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 3);
+    QVERIFY(ReportOutput::print(pages, printer));
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {printer.outputFileName(), QStringLiteral("-")});
+    QVERIFY(pdftotext.waitForFinished());
+    const QStringList printed = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QCOMPARE(printed.size(), 2);
+    QCOMPARE(printed[0].trimmed(), QStringLiteral("Folha 2"));
+    QCOMPARE(printed[1].trimmed(), QStringLiteral("Folha 3"));
 }
 
 QTEST_MAIN(TestReportLayout)
