@@ -11,13 +11,24 @@ const FieldDef &Field::def() const { return m_ds->m_fields[m_column]; }
 
 QVariant Field::value() const { return m_ds->fieldValue(m_column); }
 
+namespace {
+// A number without a display format reads as a plain figure: decimal comma, no
+// thousands separator ("1234,5").
+QString plainNumber(double d)
+{
+    QLocale locale = DisplayFormat::brazil();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(d, 'g', 15);
+}
+}  // namespace
+
 QString Field::asString() const
 {
     const QVariant v = value();
     if (v.isNull())
         return QString();
     if (def().type == FieldType::Double)
-        return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v.toDouble(), 'g', 15);
+        return plainNumber(v.toDouble());
     return v.toString();
 }
 
@@ -42,7 +53,7 @@ QString Field::displayText(const FieldDef &d, const QVariant &v)
     case FieldType::Date:
         return DisplayFormat::format(v, QStringLiteral("dd/mm/yyyy"));
     case FieldType::Double:
-        return DisplayFormat::brazil().toString(v.toDouble(), 'g', 15);
+        return plainNumber(v.toDouble());
     default:
         return v.toString();
     }

@@ -428,6 +428,7 @@ void TestQuery::displayText_data()
     QTest::newRow("money") << money << ",0.00" << "" << QVariant(1234.5) << "1.234,50";
     QTest::newRow("null money") << money << ",0.00" << "" << QVariant() << "";
     QTest::newRow("plain double") << money << "" << "" << QVariant(2.5) << "2,5";
+    QTest::newRow("plain double, no thousands") << money << "" << "" << QVariant(1234.5) << "1234,5";
     QTest::newRow("landline mask") << int(FieldType::String) << "" << "!\\(99\\)9999-9999;0;_" << QVariant("1133334444")
                                    << "(11)3333-4444";
     QTest::newRow("mobile mask") << int(FieldType::String) << "" << "!\\(99\\)99999-9999;0;_" << QVariant("11987654321")
