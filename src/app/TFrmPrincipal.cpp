@@ -117,7 +117,9 @@ void TFrmPrincipal::addToolButton(const QString &name, const QString &caption, c
     button->setIcon(QIcon(QStringLiteral(":/art/%1.svg").arg(icon)));
     button->setIconSize(QSize(60, 50));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setFixedSize(67, 70);
+    // 67 pixels wide as drawn, wider only where a caption would otherwise be cut.
+    button->setFixedHeight(70);
+    button->setMinimumWidth(67);
     button->setAutoRaise(true);
     connect(button, &QToolButton::clicked, same, &QAction::trigger);
     TBPrinc->addWidget(button);
