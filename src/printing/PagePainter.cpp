@@ -4,13 +4,32 @@
 #include "TextMetrics.h"
 
 #include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
+
+namespace {
+
+// Finding a font costs more than drawing a page of text: keep the few a report
+// uses at the sizes it is drawn.
+QRawFont rawFont(const QFont &font, qreal pixelsPerMm)
+{
+    static QHash<QPair<QString, qreal>, QRawFont> cache;
+    const QPair<QString, qreal> key(font.key(), pixelsPerMm);
+    auto found = cache.constFind(key);
+    if (found != cache.constEnd())
+        return *found;
+    if (cache.size() > 64)
+        cache.clear();
+    return *cache.insert(key, TextMetrics::rawFont(font, pixelsPerMm));
+}
+
+}  // namespace
 
 void PagePainter::paint(QPainter &painter, const PageSet &pages, int page, QPointF origin, qreal pixelsPerMm)
 {
     QVector<QRawFont> fonts;
     for (const QFont &font : pages.fonts())
-        fonts.append(TextMetrics::rawFont(font, pixelsPerMm));
+        fonts.append(rawFont(font, pixelsPerMm));
     auto toDevice = [&](const QRectF &mm) {
         return QRectF(origin.x() + mm.x() * pixelsPerMm, origin.y() + mm.y() * pixelsPerMm,
                       mm.width() * pixelsPerMm, mm.height() * pixelsPerMm);
@@ -43,13 +62,14 @@ void PagePainter::paint(QPainter &painter, const PageSet &pages, int page, QPoin
         const QPointF baseline(x, r.top() + font.ascent());
         if (width <= r.width()) {
             painter.drawGlyphRun(baseline, run);
-            continue;
+        } else {
+            // A text wider than its box is cut at the box's edges.
+            painter.save();
+            painter.setClipRect(QRectF(r.left(), r.top() - r.height(), r.width(), 3 * r.height()));
+            painter.drawGlyphRun(baseline, run);
+            painter.restore();
         }
-        // A text wider than its box is cut at the box's edges.
-        painter.save();
-        painter.setClipRect(QRectF(r.left(), r.top() - r.height(), r.width(), 3 * r.height()));
-        painter.drawGlyphRun(baseline, run);
-        painter.restore();
+        run.clear();  // leaves the glyph lists unshared for the next text
     }
     painter.restore();
 }
