@@ -38,6 +38,18 @@ namespace {
 
 QByteArray local8(const QString &s) { return s.toUtf8(); }
 
+// The provider and the parameter block of one attach or create, released whatever happens.
+struct ProviderCall
+{
+    IXpbBuilder *dpb;
+    IProvider *provider = fb::master()->getDispatcher();
+    ~ProviderCall()
+    {
+        dpb->dispose();
+        provider->release();
+    }
+};
+
 IXpbBuilder *connectionParameters(ThrowStatusWrapper &st, const QString &user, const QString &password)
 {
     IXpbBuilder *dpb = fb::master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
@@ -71,18 +83,11 @@ void Database::open()
     if (isOpen())
         return;
     fb::call([&](ThrowStatusWrapper &st) {
-        IXpbBuilder *dpb = connectionParameters(st, m_user, m_password);
-        IProvider *provider = fb::master()->getDispatcher();
-        try {
-            m_attachment = provider->attachDatabase(&st, local8(m_connection).constData(),
-                                                    dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        } catch (...) {
-            dpb->dispose();
-            provider->release();
-            throw;
+        {
+            ProviderCall call{connectionParameters(st, m_user, m_password)};
+            m_attachment = call.provider->attachDatabase(&st, local8(m_connection).constData(),
+                                                         call.dpb->getBufferLength(&st), call.dpb->getBuffer(&st));
         }
-        dpb->dispose();
-        provider->release();
 
         const unsigned char items[] = {isc_info_db_sql_dialect, isc_info_end};
         unsigned char answer[32] = {};
@@ -135,22 +140,12 @@ void Database::create(const QString &connection, const QString &user, const QStr
     if (local && QFile::exists(connection))
         throw DbError(QStringLiteral("O arquivo de banco de dados já existe: %1").arg(connection));
     fb::call([&](ThrowStatusWrapper &st) {
-        IXpbBuilder *dpb = connectionParameters(st, user, password);
-        dpb->insertInt(&st, isc_dpb_sql_dialect, 1);
-        dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
-        dpb->insertInt(&st, isc_dpb_page_size, 8192);
-        IProvider *provider = fb::master()->getDispatcher();
-        IAttachment *att = nullptr;
-        try {
-            att = provider->createDatabase(&st, local8(connection).constData(), dpb->getBufferLength(&st),
-                                           dpb->getBuffer(&st));
-        } catch (...) {
-            dpb->dispose();
-            provider->release();
-            throw;
-        }
-        dpb->dispose();
-        provider->release();
+        ProviderCall call{connectionParameters(st, user, password)};
+        call.dpb->insertInt(&st, isc_dpb_sql_dialect, 1);
+        call.dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
+        call.dpb->insertInt(&st, isc_dpb_page_size, 8192);
+        IAttachment *att = call.provider->createDatabase(&st, local8(connection).constData(),
+                                                         call.dpb->getBufferLength(&st), call.dpb->getBuffer(&st));
         att->detach(&st);
     });
 }
