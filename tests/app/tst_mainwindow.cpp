@@ -5,10 +5,12 @@
 #include "Query.h"
 #include "TestDatabase.h"
 #include "UpperCaseLineEdit.h"
+#include "Windows.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -41,6 +43,9 @@ private slots:
     void reconnectsAfterTheRightWindows_data();
     void reconnectsAfterTheRightWindows();
     void reconnectErrorIsShownAndWindowStaysUsable();
+    void itemsOpenTheirWindows_data();
+    void itemsOpenTheirWindows();
+    void helpPictureOpensFeedback();
 
 private:
     QTemporaryDir m_dataDir;
@@ -336,6 +341,68 @@ void TestMainWindow::reconnectErrorIsShownAndWindowStaysUsable()
     // Items without a window yet do nothing at all.
     w.findChild<QAction *>(QStringLiteral("mnuEtiquetas"))->trigger();
     QCOMPARE(messages.shown().size(), 1);
+}
+
+void TestMainWindow::itemsOpenTheirWindows_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("suppliers item") << "mnuFornecedores" << "TFCadFornecedores";
+    QTest::newRow("kits item") << "mnuVendedores" << "TFCadVendedor";
+    QTest::newRow("kits button") << "TBVendedores" << "TFCadVendedor";
+    QTest::newRow("products item") << "mnuProdutos" << "TFCadProdutos";
+    QTest::newRow("products button") << "TBProdutos" << "TFCadProdutos";
+}
+
+void TestMainWindow::itemsOpenTheirWindows()
+{
+    QFETCH(QString, trigger);
+    QFETCH(QString, window);
+    TestDatabase t;
+    TFrmPrincipal w;
+    w.feitologin = true;
+    w.DBJoias.setConnectionString(t.connectionString());
+    Windows::install(w);
+    showActive(w);
+    QString opened;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (modal && modal->isVisible() && opened.isEmpty()) {
+            opened = modal->objectName();
+            QMetaObject::invokeMethod(modal, &QWidget::close, Qt::QueuedConnection);
+        }
+    });
+    poll.start(10);
+    if (auto *action = w.findChild<QAction *>(trigger))
+        action->trigger();
+    else
+        QTest::mouseClick(w.findChild<QToolButton *>(trigger), Qt::LeftButton);
+    QCOMPARE(opened, window);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestMainWindow::helpPictureOpensFeedback()
+{
+    TFrmPrincipal w;
+    w.feitologin = true;
+    Windows::install(w);
+    showActive(w);
+    QStringList fields;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (modal && modal->isVisible() && fields.isEmpty()) {
+            fields << modal->objectName();
+            for (const char *name : {"ESistema", "ECliente", "EUser"})
+                fields << modal->findChild<QLineEdit *>(QLatin1String(name))->text();
+            QMetaObject::invokeMethod(modal, &QWidget::close, Qt::QueuedConnection);
+        }
+    });
+    poll.start(10);
+    QTest::mouseClick(w.ImgDuvidas, Qt::LeftButton);
+    QCOMPARE(fields, (QStringList{QStringLiteral("TFDuvidas"), QStringLiteral("Sistema Quilmark para Lumarel"),
+                                  QStringLiteral("Ornavia"), QStringLiteral("ADMIN")}));
 }
 
 QTEST_MAIN(TestMainWindow)
