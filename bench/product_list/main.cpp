@@ -67,10 +67,10 @@ class PdfViewer : public ReportViewer
 public:
     explicit PdfViewer(const QString &file) : m_file(file) {}
     int pages = 0;
-    void view(QWidget *, const QString &name, const PageSet &set) override
+    void view(QWidget *, const QString &title, const PageSet &set) override
     {
         QString error;
-        if (!ReportOutput::writePdf(set, m_file, name, &error))
+        if (!ReportOutput::writePdf(set, m_file, title, &error))
             QTextStream(stderr) << error << Qt::endl;
         pages = set.pageCount();
     }

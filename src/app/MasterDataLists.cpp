@@ -18,6 +18,10 @@ constexpr qreal kMobileWidth = 18.0;
 
 using Column = HouseStyle::Column;
 
+const QString kSuppliersTitle = QStringLiteral("Relatório de fornecedor");
+const QString kKitsTitle = QStringLiteral("Relatório de maletas");
+const QString kProductsTitle = QStringLiteral("Relatório de produtos");
+
 void addColumns(Report &report, ReportBand &headings, qreal headingTop, std::initializer_list<Column> columns)
 {
     report.detail().setHeight(2.9);
@@ -78,20 +82,20 @@ MasterDataLists::MasterDataLists(Database *db, Transaction *tr) : QRelatorio(db,
 
 void MasterDataLists::printKits(QWidget *parent)
 {
-    printList(parent, QStringLiteral("SELECT * FROM KIT ORDER BY KIT_NOME"), ppRLKit);
+    printList(parent, QStringLiteral("SELECT * FROM KIT ORDER BY KIT_NOME"), ppRLKit, kKitsTitle);
 }
 
 void MasterDataLists::printSuppliers(QWidget *parent)
 {
-    printList(parent, QStringLiteral("SELECT * FROM FORNECEDOR ORDER BY FOR_NOME"), ppRLFor);
+    printList(parent, QStringLiteral("SELECT * FROM FORNECEDOR ORDER BY FOR_NOME"), ppRLFor, kSuppliersTitle);
 }
 
 void MasterDataLists::printProducts(QWidget *parent)
 {
-    printList(parent, QStringLiteral("SELECT * FROM PRODUTOS ORDER BY PRO_DESCRICAO"), ppRLPro);
+    printList(parent, QStringLiteral("SELECT * FROM PRODUTOS ORDER BY PRO_DESCRICAO"), ppRLPro, kProductsTitle);
 }
 
-void MasterDataLists::printList(QWidget *parent, const QString &sql, Report &report)
+void MasterDataLists::printList(QWidget *parent, const QString &sql, Report &report, const QString &title)
 {
     PageSet pages;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -106,23 +110,23 @@ void MasterDataLists::printList(QWidget *parent, const QString &sql, Report &rep
         return;
     }
     QGuiApplication::restoreOverrideCursor();
-    ReportViewer::present(parent, report.name(), pages);
+    ReportViewer::present(parent, title, pages);
 }
 
 void MasterDataLists::ppVEmpForPrint()
 {
     ppRLFor.setText(QStringLiteral("ppVEmpFor"), HouseStyle::kLicensee);
-    ppRLFor.setText(QStringLiteral("ppVTitRelFor"), QStringLiteral("Relatório de fornecedor"));
+    ppRLFor.setText(QStringLiteral("ppVTitRelFor"), kSuppliersTitle);
 }
 
 void MasterDataLists::VempKitPrint()
 {
     ppRLKit.setText(QStringLiteral("VempKit"), HouseStyle::kLicensee);
-    ppRLKit.setText(QStringLiteral("VTitRelKit"), QStringLiteral("Relatório de maletas"));
+    ppRLKit.setText(QStringLiteral("VTitRelKit"), kKitsTitle);
 }
 
 void MasterDataLists::VEmpProPrint()
 {
     ppRLPro.setText(QStringLiteral("VEmpPro"), HouseStyle::kLicensee);
-    ppRLPro.setText(QStringLiteral("VTitRelPro"), QStringLiteral("Relatório de produtos"));
+    ppRLPro.setText(QStringLiteral("VTitRelPro"), kProductsTitle);
 }

@@ -23,12 +23,12 @@ public:
     void printProducts(QWidget *parent);
 
     Query QRelatorio;
-    Report ppRLFor{QStringLiteral("ppRLFor")};
-    Report ppRLKit{QStringLiteral("ppRLKit")};
-    Report ppRLPro{QStringLiteral("ppRLPro")};
+    Report ppRLFor;
+    Report ppRLKit;
+    Report ppRLPro;
 
 private:
-    void printList(QWidget *parent, const QString &sql, Report &report);
+    void printList(QWidget *parent, const QString &sql, Report &report, const QString &title);
     void ppVEmpForPrint();
     void VempKitPrint();
     void VEmpProPrint();

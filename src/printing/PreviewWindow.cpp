@@ -49,11 +49,11 @@ protected:
 
 }  // namespace
 
-PreviewWindow::PreviewWindow(const PageSet &pages, const QString &reportName, QWidget *parent)
-    : QDialog(parent), m_pages(pages), m_reportName(reportName)
+PreviewWindow::PreviewWindow(const PageSet &pages, const QString &title, QWidget *parent)
+    : QDialog(parent), m_pages(pages), m_title(title)
 {
     setObjectName(QStringLiteral("PreviewWindow"));
-    setWindowTitle(QStringLiteral("Visualizar"));
+    setWindowTitle(title.isEmpty() ? QStringLiteral("Visualizar") : title);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     setWindowState(Qt::WindowMaximized);
 
@@ -299,7 +299,7 @@ void PreviewWindow::printPages()
 {
     // A fresh printer each time: what the user chooses is not kept.
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(m_reportName);
+    printer.setDocName(m_title);
     printer.setPageSize(QPageSize(m_pages.paperSize(), QPageSize::Millimeter));
     QPrintDialog dialog(&printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
@@ -317,7 +317,7 @@ void PreviewWindow::saveAsPdf()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar como PDF"),
-                                                    QDir(folder).filePath(m_reportName + QStringLiteral(".pdf")),
+                                                    QDir(folder).filePath(m_title + QStringLiteral(".pdf")),
                                                     QStringLiteral("Arquivos PDF (*.pdf)"));
     if (fileName.isEmpty())
         return;
@@ -325,7 +325,7 @@ void PreviewWindow::saveAsPdf()
         fileName += QStringLiteral(".pdf");
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
-    const bool written = ReportOutput::writePdf(m_pages, fileName, m_reportName, &error);
+    const bool written = ReportOutput::writePdf(m_pages, fileName, m_title, &error);
     QGuiApplication::restoreOverrideCursor();
     m_status->showMessage(written ? QStringLiteral("Arquivo gravado: %1").arg(QDir::toNativeSeparators(fileName)) : error);
 }

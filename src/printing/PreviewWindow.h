@@ -22,7 +22,7 @@ class PreviewWindow : public QDialog
 public:
     static const QString kSearchPrompt;  // "<Texto a localizar>"
 
-    PreviewWindow(const PageSet &pages, const QString &reportName, QWidget *parent = nullptr);
+    PreviewWindow(const PageSet &pages, const QString &title, QWidget *parent = nullptr);
 
     int currentPage() const;  // 0-based
     void goToPage(int page);
@@ -48,7 +48,7 @@ private:
     qreal screenPixelsPerMm() const;
 
     PageSet m_pages;
-    QString m_reportName;
+    QString m_title;
     PageView *m_view;
     QScrollArea *m_scroll;
     QListView *m_thumbnails;

@@ -4,7 +4,7 @@
 #include "DbError.h"
 #include "ReportLayout.h"
 
-Report::Report(const QString &name) : m_name(name) {}
+Report::Report() = default;
 
 Report::~Report() = default;
 

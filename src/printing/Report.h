@@ -22,10 +22,8 @@ class ReportLayout;
 class Report
 {
 public:
-    explicit Report(const QString &name = QString());
+    Report();
     ~Report();
-
-    QString name() const { return m_name; }
 
     void setDataSet(DataSet *dataSet) { m_dataSet = dataSet; }
     DataSet *dataSet() const { return m_dataSet; }
@@ -61,7 +59,6 @@ private:
     friend class ReportLayout;
     ReportElement *find(const QString &elementName) const;
 
-    QString m_name;
     DataSet *m_dataSet = nullptr;
     QSizeF m_paper{210, 297};
     QMarginsF m_margins{6.35, 6.35, 6.35, 6.35};

@@ -8,13 +8,13 @@ ReportViewer *g_viewer = nullptr;
 
 }  // namespace
 
-void ReportViewer::present(QWidget *parent, const QString &reportName, const PageSet &pages)
+void ReportViewer::present(QWidget *parent, const QString &title, const PageSet &pages)
 {
     if (g_viewer) {
-        g_viewer->view(parent, reportName, pages);
+        g_viewer->view(parent, title, pages);
         return;
     }
-    PreviewWindow preview(pages, reportName, parent);
+    PreviewWindow preview(pages, title, parent);
     preview.exec();
 }
 

@@ -11,10 +11,11 @@ class ReportViewer
 {
 public:
     virtual ~ReportViewer() = default;
-    // Returns when the user is done with the report.
-    virtual void view(QWidget *parent, const QString &reportName, const PageSet &pages) = 0;
+    // Returns when the user is done with the report. The title names it to the
+    // user: window title, printer job, file name offered.
+    virtual void view(QWidget *parent, const QString &title, const PageSet &pages) = 0;
 
-    static void present(QWidget *parent, const QString &reportName, const PageSet &pages);
+    static void present(QWidget *parent, const QString &title, const PageSet &pages);
     // nullptr restores the preview window.
     static void install(ReportViewer *viewer);
 };

@@ -19,13 +19,13 @@ public:
     RecordingViewer() { install(this); }
     ~RecordingViewer() override { install(nullptr); }
 
-    void view(QWidget *, const QString &reportName, const PageSet &pages) override
+    void view(QWidget *, const QString &title, const PageSet &pages) override
     {
-        names.append(reportName);
+        titles.append(title);
         shown.append(pages);
     }
 
-    QStringList names;
+    QStringList titles;
     QList<PageSet> shown;
 };
 
@@ -96,7 +96,6 @@ void TestMasterDataLists::listOnThePage_data()
 {
     QTest::addColumn<List>("list");
     QTest::addColumn<QString>("insert");
-    QTest::addColumn<QString>("reportName");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<bool>("headingOnEveryPage");
@@ -107,15 +106,15 @@ void TestMasterDataLists::listOnThePage_data()
     QTest::addColumn<QList<qreal>>("edges");
 
     // Margins 6.35 mm; the first row sits under the title and header bands.
-    QTest::newRow("suppliers") << List::Suppliers << kSuppliers << "ppRLFor" << "Relatório de fornecedor"
+    QTest::newRow("suppliers") << List::Suppliers << kSuppliers << "Relatório de fornecedor"
                                << "SELECT * FROM FORNECEDOR ORDER BY FOR_NOME" << false << 86 << 6.35 + 17.2 + 7.9
                                << QStringList{"2", "ÁLVARO", "(11)98888-7777", "(11)3333-4444", "SÃO PAULO", "SP"}
                                << QList<qreal>{-18.55, 21.65, 58.25, 79.35, 103.15, 138.35};
-    QTest::newRow("kits") << List::Kits << kKits << "ppRLKit" << "Relatório de maletas"
+    QTest::newRow("kits") << List::Kits << kKits << "Relatório de maletas"
                           << "SELECT * FROM KIT ORDER BY KIT_NOME" << false << 84 << 6.35 + 20.1 + 9.5
                           << QStringList{"2", "ÁLVARO", "MARIA", "(11)98888-7777"}
                           << QList<qreal>{-18.55, 21.65, 47.05, 67.45};
-    QTest::newRow("products") << List::Products << kProducts << "ppRLPro" << "Relatório de produtos"
+    QTest::newRow("products") << List::Products << kProducts << "Relatório de produtos"
                               << "SELECT * FROM PRODUTOS ORDER BY PRO_DESCRICAO" << true << 87 << 6.35 + 23.0
                               << QStringList{"2", "ÁLVARO", "R$1.234,50", "(R$1.234,50)"}
                               << QList<qreal>{-18.55, 23.85, -67.25, -92.65};
@@ -125,7 +124,6 @@ void TestMasterDataLists::listOnThePage()
 {
     QFETCH(List, list);
     QFETCH(QString, insert);
-    QFETCH(QString, reportName);
     QFETCH(QString, title);
     QFETCH(QString, sql);
     QFETCH(bool, headingOnEveryPage);
@@ -145,7 +143,7 @@ void TestMasterDataLists::listOnThePage()
     print(lists, list);
 
     QCOMPARE(messages.shown().size(), 0);
-    QCOMPARE(viewer.names, QStringList{reportName});
+    QCOMPARE(viewer.titles, QStringList{title});
     const PageSet &pages = viewer.shown.first();
     QCOMPARE(pages.pageCount(), 2);
 
@@ -251,7 +249,7 @@ void TestMasterDataLists::productListAsPdf()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("produtos.pdf"));
     QString error;
-    QVERIFY2(ReportOutput::writePdf(viewer.shown.first(), file, viewer.names.first(), &error), qPrintable(error));
+    QVERIFY2(ReportOutput::writePdf(viewer.shown.first(), file, viewer.titles.first(), &error), qPrintable(error));
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
     QVERIFY(pdftotext.waitForFinished());

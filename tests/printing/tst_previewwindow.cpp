@@ -51,6 +51,7 @@ void TestPreviewWindow::opensMaximizedAtPageWidth()
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
     QVERIFY(preview.windowState() & Qt::WindowMaximized);
+    QCOMPARE(preview.windowTitle(), QStringLiteral("teste"));
     QCOMPARE(preview.findChild<QComboBox *>(QStringLiteral("zoomBox"))->currentText(), QStringLiteral("Largura da página"));
     // The page fills the width of the view, with no horizontal scrolling.
     auto *scroll = preview.findChild<QScrollArea *>(QStringLiteral("pageScroll"));

@@ -628,7 +628,7 @@ void TestReportLayout::pdfHoldsTheTexts()
     Rows data;
     for (int i = 1; i <= 100; ++i)
         data.add(QStringLiteral("R%1").arg(i), QStringLiteral("Descrição %1").arg(i), i, i * 1.5);
-    Report report(QStringLiteral("teste"));
+    Report report;
     report.setDataSet(&data);
     report.pageHeader().setHeight(10);
     report.pageHeader().pageDescription().endingAt(190, 0);
@@ -641,7 +641,7 @@ void TestReportLayout::pdfHoldsTheTexts()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("relatorio.pdf"));
     QString error;
-    QVERIFY(ReportOutput::writePdf(pages, file, report.name(), &error));
+    QVERIFY(ReportOutput::writePdf(pages, file, QStringLiteral("Teste"), &error));
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
     QVERIFY(pdftotext.waitForFinished());
