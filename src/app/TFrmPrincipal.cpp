@@ -95,7 +95,7 @@ QAction *TFrmPrincipal::addItem(QMenu *menu, const QString &name, const QString 
     QAction *action = menu->addAction(caption);
     action->setObjectName(name);
     m_items.insert(name, MenuItem{action, reconnect, {}});
-    connect(action, &QAction::triggered, this, [this, name] { openWindow(name); });
+    connect(action, &QAction::triggered, this, [this, name] { runItem(name); });
     return action;
 }
 
@@ -105,7 +105,7 @@ QAction *TFrmPrincipal::addTitleItem(const QString &name, const QString &caption
     QAction *action = menuBar()->addAction(caption);
     action->setObjectName(name);
     m_items.insert(name, MenuItem{action, reconnect, {}});
-    connect(action, &QAction::triggered, this, [this, name] { openWindow(name); });
+    connect(action, &QAction::triggered, this, [this, name] { runItem(name); });
     return action;
 }
 
@@ -125,28 +125,32 @@ void TFrmPrincipal::addToolButton(const QString &name, const QString &caption, c
     TBPrinc->addWidget(button);
 }
 
+void TFrmPrincipal::setItemAction(const QString &actionName, ItemAction action)
+{
+    m_items[actionName].run = std::move(action);
+}
+
 void TFrmPrincipal::setWindowFactory(const QString &actionName, WindowFactory factory)
 {
-    m_items[actionName].factory = std::move(factory);
+    setItemAction(actionName, [factory = std::move(factory)](TFrmPrincipal &p) {
+        std::unique_ptr<QDialog> window(factory(p));
+        if (window)
+            window->exec();
+    });
 }
 
 bool TFrmPrincipal::reconnectsAfter(const QString &actionName) const { return m_items.value(actionName).reconnect; }
 
-void TFrmPrincipal::openWindow(const QString &actionName)
+void TFrmPrincipal::runItem(const QString &actionName)
 {
     const MenuItem item = m_items.value(actionName);
-    if (!item.factory)
+    if (!item.run)
         return;
-    std::unique_ptr<QDialog> window;
     try {
-        window.reset(item.factory(*this));
+        item.run(*this);
     } catch (const DbError &e) {
         // A window whose lists open at creation reaches the database first.
         MessageBoxes::error(this, e.message());
-    }
-    if (window) {
-        window->exec();
-        window.reset();
     }
     if (!item.reconnect)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "MasterDataLists.h"
 #include "Transaction.h"
 
 #include <QHash>
@@ -34,8 +35,14 @@ public:
     // Closes and opens the connection again; closing commits pending work.
     void reconectar();
 
-    // Creates the window a menu item opens; the main window shows it modally and
-    // destroys it. An item without a window does nothing.
+    // The three master-data lists of the "&Relatórios" menu, with QRelatorio.
+    MasterDataLists listas{&DBJoias, &TransJoias};
+
+    // What a menu item does; an item without an action does nothing. An error of
+    // the database that escapes it is shown, and the main window stays usable.
+    using ItemAction = std::function<void(TFrmPrincipal &)>;
+    void setItemAction(const QString &actionName, ItemAction action);
+    // Most items open a window: the main window shows it modally and destroys it.
     using WindowFactory = std::function<QDialog *(TFrmPrincipal &)>;
     void setWindowFactory(const QString &actionName, WindowFactory factory);
     // Whether the database is reconnected after the item's window closes.
@@ -58,13 +65,13 @@ private:
     {
         QAction *action = nullptr;
         bool reconnect = false;
-        WindowFactory factory;
+        ItemAction run;
     };
 
     QAction *addItem(class QMenu *menu, const QString &name, const QString &caption, bool reconnect);
     QAction *addTitleItem(const QString &name, const QString &caption, bool reconnect);
     void addToolButton(const QString &name, const QString &caption, const QString &icon, QAction *same);
-    void openWindow(const QString &actionName);
+    void runItem(const QString &actionName);
     void FormActivate();
     void FormResize();
     void ImgDuvidasClick();

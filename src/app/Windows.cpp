@@ -20,6 +20,9 @@ void install(TFrmPrincipal &principal)
     principal.setWindowFactory(QStringLiteral("mnuProdutos"), [](TFrmPrincipal &p) {
         return new TFCadProdutos(&p.DBJoias, &p.TransJoias, &p);
     });
+    principal.setItemAction(QStringLiteral("mnuRelMaletas"), [](TFrmPrincipal &p) { p.listas.printKits(&p); });
+    principal.setItemAction(QStringLiteral("mnuRelFornecedores"), [](TFrmPrincipal &p) { p.listas.printSuppliers(&p); });
+    principal.setItemAction(QStringLiteral("mnuRelProdutos"), [](TFrmPrincipal &p) { p.listas.printProducts(&p); });
     principal.setFeedbackFactory([](TFrmPrincipal &p) {
         auto *duvidas = new TFDuvidas(&p);
         duvidas->nomesistema = QStringLiteral("Sistema Quilmark para Lumarel");

@@ -2,7 +2,9 @@
 #include "MessageRecorder.h"
 #include "TFUntLogin.h"
 #include "TFrmPrincipal.h"
+#include "PageSet.h"
 #include "Query.h"
+#include "ReportViewer.h"
 #include "TestDatabase.h"
 #include "UpperCaseLineEdit.h"
 #include "Windows.h"
@@ -46,6 +48,8 @@ private slots:
     void itemsOpenTheirWindows_data();
     void itemsOpenTheirWindows();
     void helpPictureOpensFeedback();
+    void listItemsShowTheirReports_data();
+    void listItemsShowTheirReports();
 
 private:
     QTemporaryDir m_dataDir;
@@ -403,6 +407,50 @@ void TestMainWindow::helpPictureOpensFeedback()
     QTest::mouseClick(w.ImgDuvidas, Qt::LeftButton);
     QCOMPARE(fields, (QStringList{QStringLiteral("TFDuvidas"), QStringLiteral("Sistema Quilmark para Lumarel"),
                                   QStringLiteral("Ornavia"), QStringLiteral("ADMIN")}));
+}
+
+namespace {
+// Keeps what the preview would have shown.
+class TitleRecorder : public ReportViewer
+{
+public:
+    TitleRecorder() { ReportViewer::install(this); }
+    ~TitleRecorder() override { ReportViewer::install(nullptr); }
+    void view(QWidget *, const QString &title, const PageSet &pages) override
+    {
+        titles << title;
+        pageCount = pages.pageCount();
+    }
+    QStringList titles;
+    int pageCount = 0;
+};
+}  // namespace
+
+void TestMainWindow::listItemsShowTheirReports_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("kits") << "mnuRelMaletas" << "Relatório de maletas";
+    QTest::newRow("suppliers") << "mnuRelFornecedores" << "Relatório de fornecedor";
+    QTest::newRow("products") << "mnuRelProdutos" << "Relatório de produtos";
+}
+
+void TestMainWindow::listItemsShowTheirReports()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, title);
+    TestDatabase t;
+    TitleRecorder viewer;
+    TFrmPrincipal w;
+    w.feitologin = true;
+    w.DBJoias.setConnectionString(t.connectionString());
+    Windows::install(w);
+    QSignalSpy opened(&w.DBJoias, &Database::opened);
+    w.findChild<QAction *>(action)->trigger();
+    QCOMPARE(viewer.titles, QStringList{title});
+    QCOMPARE(viewer.pageCount, 1);  // no rows: one blank page
+    QCOMPARE(opened.count(), 1);    // connected by the list's query, not reconnected
+    QVERIFY(w.listas.QRelatorio.isActive());
 }
 
 QTEST_MAIN(TestMainWindow)
