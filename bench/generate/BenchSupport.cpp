@@ -13,6 +13,13 @@
 
 namespace BenchSupport {
 
+void prepareWindowedRun()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Paths::prepareFirebirdEnvironment();
+}
+
 QString database(const DataScale &scale)
 {
     Paths::prepareFirebirdEnvironment();

@@ -9,6 +9,10 @@
 // between runs, and the statistics quoted in reports.
 namespace BenchSupport {
 
+// Before the QApplication of a benchmark that shows windows: without a display
+// it runs offscreen; the embedded engine gets a lock folder of the user's own.
+void prepareWindowedRun();
+
 // The path of a database filled at this scale, generated on first use under
 // $LUMAREL_BENCH_DATA (default: <build>/bench-data). Nothing may hold it open.
 QString database(const DataScale &scale = DataScale());

@@ -102,9 +102,7 @@ double timeShell(const QString &script)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    Paths::prepareFirebirdEnvironment();
+    BenchSupport::prepareWindowedRun();
     QApplication app(argc, argv);
     ClassicFonts::install();
     QTextStream out(stdout);

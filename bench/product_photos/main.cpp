@@ -54,9 +54,7 @@ void settle(QWidget &w)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    Paths::prepareFirebirdEnvironment();
+    BenchSupport::prepareWindowedRun();
     QApplication app(argc, argv);
     QTextStream out(stdout);
 

@@ -52,9 +52,7 @@ double firstScreen(Database &db, Transaction &tr, const QString &sql, const QStr
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    Paths::prepareFirebirdEnvironment();
+    BenchSupport::prepareWindowedRun();
     QApplication app(argc, argv);
     const DataScale scale;
     const QString file = BenchSupport::database(scale);

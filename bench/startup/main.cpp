@@ -25,7 +25,7 @@ constexpr int kScreenRows = 40;
 // The child: the program's own start-up, ending when the main window is exposed.
 int child(int argc, char *argv[])
 {
-    Paths::prepareFirebirdEnvironment();
+    BenchSupport::prepareWindowedRun();
     QApplication app(argc, argv);
     ClassicFonts::install();
     TFrmPrincipal w;
