@@ -5,6 +5,8 @@
 
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <tuple>
 #include <QtTest>
 
 // The data layer against a real Firebird database (embedded, or the server
@@ -38,6 +40,8 @@ private slots:
     void unreachableDatabaseGivesClientMessage();
     void wrongPasswordRefusedByServer();
     void secondProcessOnEmbeddedFileGetsEngineMessage();
+    void namesSortAsPeopleExpect();
+    void statementsFollowTheDatabaseDialect();
 };
 
 void TestQuery::initTestCase()
@@ -531,6 +535,60 @@ void TestQuery::secondProcessOnEmbeddedFileGetsEngineMessage()
     QVERIFY(other.waitForFinished(10000));
     t.db().open();  // free again once the other program has gone
     QVERIFY(t.db().isOpen());
+}
+
+void TestQuery::namesSortAsPeopleExpect()
+{
+    TestDatabase t;
+    const QStringList names{QStringLiteral("ZÉ"), QStringLiteral("ÁLVARO"), QStringLiteral("ALICE"),
+                            QStringLiteral("ÉRICA"), QStringLiteral("BRUNO")};
+    QStringList inserts;
+    for (int i = 0; i < names.size(); ++i)
+        inserts << QStringLiteral("insert into FORNECEDOR (FOR_CODIGO, FOR_NOME) values (%1, '%2')").arg(i + 1).arg(names[i]);
+    t.execute(inserts);
+    Query q(&t.db(), &t.tr());
+    q.setSql(QStringLiteral("SELECT * FROM FORNECEDOR ORDER BY FOR_NOME"));
+    q.open();
+    QStringList order;
+    for (q.first(); !q.eof(); q.next())
+        order << q.field(QStringLiteral("FOR_NOME")).asString();
+    QCOMPARE(order, (QStringList{QStringLiteral("ALICE"), QStringLiteral("ÁLVARO"), QStringLiteral("BRUNO"),
+                                 QStringLiteral("ÉRICA"), QStringLiteral("ZÉ")}));
+    q.setSql(QStringLiteral("select upper('ação') as u from rdb$database"));
+    q.open();
+    QCOMPARE(q.value(QStringLiteral("u")).toString(), QStringLiteral("AÇÃO"));
+}
+
+void TestQuery::statementsFollowTheDatabaseDialect()
+{
+    if (!TestDatabase::server().isEmpty())
+        QSKIP("the older database is made locally");
+    // A database of dialect 3, as an older installation could have restored.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("OLD.FDB"));
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-sql_dialect"), QStringLiteral("3")});
+    QVERIFY(isql.waitForStarted());
+    isql.write(QStringLiteral("create database '%1' user 'SYSDBA' default character set UTF8;\nquit;\n").arg(file).toUtf8());
+    isql.closeWriteChannel();
+    QVERIFY(isql.waitForFinished(30000));
+    QVERIFY2(QFile::exists(file), isql.readAllStandardError().constData());
+
+    TestDatabase current;
+    for (const auto &[connection, dialect, half] :
+         {std::tuple{current.connectionString(), 1, 3.5}, std::tuple{file, 3, 3.0}}) {
+        Database db;
+        db.setConnectionString(connection);
+        db.setCredentials(QStringLiteral("SYSDBA"), QStringLiteral("dudidozur"));
+        Transaction tr(&db);
+        Query q(&db, &tr);
+        q.setSql(QStringLiteral("select 7/2 as r from rdb$database"));
+        q.open();
+        QCOMPARE(db.dialect(), dialect);
+        QCOMPARE(q.value(QStringLiteral("r")).toDouble(), half);
+        q.close();
+        tr.commit();
+    }
 }
 
 QTEST_GUILESS_MAIN(TestQuery)
