@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -105,6 +106,7 @@ TFDuvidas::TFDuvidas(QWidget *parent)
     Memo->setFont(italic);
     Memo->setPlainText(kPlaceholder);
     Memo->setMinimumHeight(160);
+    Memo->setTabChangesFocus(true);  // Tab moves on to "Enviar" rather than typing a tab
     Memo->installEventFilter(this);
 
     BBEmail->setObjectName(QStringLiteral("BBEmail"));
@@ -159,9 +161,7 @@ TFDuvidas::TFDuvidas(QWidget *parent)
 
 void TFDuvidas::FormCreate()
 {
-    const auto value = [](const char *key, const QString &fallback = QString()) {
-        return IniSettings::value(QStringLiteral("email"), QLatin1String(key), fallback);
-    };
+    const auto value = [](const char *key) { return IniSettings::value(QStringLiteral("email"), QLatin1String(key)); };
     usuhost = value("host");
     usuporta = value("porta");
     usulogin = value("usuario");
@@ -170,7 +170,9 @@ void TFDuvidas::FormCreate()
     nomeemp = value("nomeremetente");
     usuautenticacao = value("tls");
     usussl = value("ssl");
-    emailsuporte = value("suporte", kDefaultSupport);
+    emailsuporte = value("suporte");
+    if (emailsuporte.isEmpty())
+        emailsuporte = kDefaultSupport;
 }
 
 void TFDuvidas::showEvent(QShowEvent *event)
@@ -188,6 +190,16 @@ void TFDuvidas::FormActivate()
     ECliente->setText(cliente);
     EUser->setText(user);
     EData->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+void TFDuvidas::keyPressEvent(QKeyEvent *event)
+{
+    // Escape does not close the window: the message being written would be lost.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool TFDuvidas::eventFilter(QObject *watched, QEvent *event)

@@ -80,6 +80,8 @@ private slots:
     void placeholderRules_data();
     void placeholderRules();
     void deactivatingTheWindowIsNotLeavingTheMemo();
+    void keysInTheMemo_data();
+    void keysInTheMemo();
     void sendsFeedback_data();
     void sendsFeedback();
     void mailSettingsFromConfig_data();
@@ -351,6 +353,40 @@ void ContactTest::deactivatingTheWindowIsNotLeavingTheMemo()
     QCOMPARE(memo->toPlainText(), QStringLiteral("  "));
 }
 
+void ContactTest::keysInTheMemo_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("focus");
+
+    QTest::newRow("Tab leaves blanks: placeholder back") << int(Qt::Key_Tab) << "  " << "  \nDigite aqui..." << "BBEmail";
+    QTest::newRow("Tab leaves a text as it is") << int(Qt::Key_Tab) << "Minha dúvida" << "Minha dúvida" << "BBEmail";
+    QTest::newRow("Escape keeps the window and the text") << int(Qt::Key_Escape) << "Minha dúvida" << "Minha dúvida" << "Memo";
+}
+
+void ContactTest::keysInTheMemo()
+{
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(QString, after);
+    QFETCH(QString, focus);
+
+    writeConfig({});
+    TFDuvidas window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QPlainTextEdit *memo = child<QPlainTextEdit>(&window, "Memo");
+    memo->setFocus(Qt::MouseFocusReason);
+    memo->setPlainText(text);
+    QTest::keyClick(memo, Qt::Key(key));
+
+    QVERIFY(window.isVisible());
+    QCOMPARE(memo->toPlainText(), after);
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+}
+
 void ContactTest::sendsFeedback_data()
 {
     QTest::addColumn<QByteArray>("kind");
@@ -429,6 +465,8 @@ void ContactTest::mailSettingsFromConfig_data()
         << "suporte@quilmark.com.br";
     QTest::newRow("no support mailbox configured: ours")
         << int(Tls::None) << QString() << QStringList{"remetente=loja@lumarel.com.br"} << "suporte@quilmark.com.br";
+    QTest::newRow("support mailbox left blank: ours")
+        << int(Tls::None) << QString() << QStringList{"remetente=loja@lumarel.com.br", "suporte= "} << "suporte@quilmark.com.br";
 }
 
 void ContactTest::mailSettingsFromConfig()
