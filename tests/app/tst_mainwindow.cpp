@@ -50,6 +50,7 @@ private slots:
     void helpPictureOpensFeedback();
     void listItemsShowTheirReports_data();
     void listItemsShowTheirReports();
+    void programEndCommitsPendingWork();
 
 private:
     QTemporaryDir m_dataDir;
@@ -451,6 +452,25 @@ void TestMainWindow::listItemsShowTheirReports()
     QCOMPARE(viewer.pageCount, 1);  // no rows: one blank page
     QCOMPARE(opened.count(), 1);    // connected by the list's query, not reconnected
     QVERIFY(w.listas.QRelatorio.isActive());
+}
+
+void TestMainWindow::programEndCommitsPendingWork()
+{
+    TestDatabase t;
+    TitleRecorder viewer;
+    {
+        TFrmPrincipal w;
+        w.feitologin = true;
+        Windows::install(w);
+        w.DBJoias.setConnectionString(t.connectionString());
+        Query q(&w.DBJoias, &w.TransJoias);  // a purchase window's save, not committed
+        q.setSql(QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (9, 'AO SAIR')"));
+        q.exec();
+        w.listas.printKits(&w);  // with the list's query still open
+        QVERIFY(w.TransJoias.isActive());
+    }
+    QCOMPARE(t.scalarFromOtherConnection(QStringLiteral("select KIT_NOME from KIT where KIT_CODIGO = 9")).toString(),
+             QStringLiteral("AO SAIR"));
 }
 
 QTEST_MAIN(TestMainWindow)
