@@ -34,7 +34,6 @@ public:
 
     const SmtpSettings &settings() const { return m_settings; }
     void setSettings(const SmtpSettings &settings) { m_settings = settings; }
-    const MailMessage &message() const { return m_message; }
     void setMessage(const MailMessage &message) { m_message = message; }
 
     // Tries up to settings().attempts times; a permanent refusal of the server
