@@ -59,6 +59,14 @@ Progress runSendingWindow(TFEnviarMail &window)
     return progress;
 }
 
+// A fixed-size dialog with the close box as its only title-bar button.
+void checkFixedWithCloseBoxOnly(const QWidget &window)
+{
+    QCOMPARE(window.minimumSize(), window.maximumSize());
+    QVERIFY(window.windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!(window.windowFlags() & (Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint)));
+}
+
 QStringList bodyLines(const QJsonObject &mail)
 {
     return mail.value("body").toString().split(QLatin1Char('\n'));
@@ -144,10 +152,16 @@ void ContactTest::sendingWindowAtRest()
     SmtpTestServer server;
     TFEnviarMail window;
     QCOMPARE(window.windowTitle(), QStringLiteral("Enviando E-mail"));
-    QCOMPARE(child<QLabel>(&window, "Label1")->text(), QStringLiteral("Enviar E-Mail"));
+    checkFixedWithCloseBoxOnly(window);
+    QLabel *label = child<QLabel>(&window, "Label1");
+    QCOMPARE(label->text(), QStringLiteral("Enviar E-Mail"));
+    QVERIFY(label->font().bold());
+    QCOMPARE(label->alignment(), Qt::AlignCenter);
+    QCOMPARE(label->backgroundRole(), QPalette::ToolTipBase);
     QProgressBar *gauge = child<QProgressBar>(&window, "Gauge1");
     QCOMPARE(gauge->value(), 0);
     QCOMPARE(gauge->maximum(), 100);
+    QVERIFY(gauge->isTextVisible());
     QTimer *timer = child<QTimer>(&window, "Timer1");
     QCOMPARE(timer->interval(), 1000);
     QVERIFY(!timer->isActive());
@@ -251,6 +265,9 @@ void ContactTest::feedbackWindowAtStart()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     QCOMPARE(window.windowTitle(), QString());
+    checkFixedWithCloseBoxOnly(window);
+    QCOMPARE(window.font().family(), QStringLiteral("Arial"));
+    QCOMPARE(window.font().pointSize(), 10);
     const struct
     {
         const char *edit;
