@@ -34,6 +34,8 @@ private slots:
     void saveCommits();
     void failedPostRolledBack_data() { kinds(); }
     void failedPostRolledBack();
+    void nextCodeUnreadable_data() { kinds(); }
+    void nextCodeUnreadable();
     void deleteRow_data();
     void deleteRow();
     void nextCodes_data() { kinds(); }
@@ -60,6 +62,8 @@ private:
     {
         QString table, codeColumn, nameColumn, nameEdit, otherEdit, otherColumn, otherTyped, question;
         QStringList referenceRows;  // rows that refer to code 1
+        QString changeFocus;        // the edit "&Altera" and a refused save focus
+        QString codeLabel;          // how the post names the code column
     };
     static void kinds();
     static Info info(Kind kind);
@@ -101,17 +105,20 @@ TestCadastros::Info TestCadastros::info(Kind kind)
     case Supplier:
         return {"FORNECEDOR", "FOR_CODIGO", "FOR_NOME", "DBENome", "DBEBairro", "FOR_BAIRRO", "CENTRO",
                 "Confirma Exclusão do Funcionário?",
-                {"insert into COMPRAS (COM_CODIGO, COM_DATA, COM_VALOR, FOR_CODIGO) values (1, '2024-01-02', 10, 1)"}};
+                {"insert into COMPRAS (COM_CODIGO, COM_DATA, COM_VALOR, FOR_CODIGO) values (1, '2024-01-02', 10, 1)"},
+                "DBENome", "Código"};
     case Kit:
         return {"KIT", "KIT_CODIGO", "KIT_NOME", "DBENome", "DBEVendedor", "KIT_VENDEDOR", "MARIA",
                 "Confirma Exclusão do Funcionário?",
-                {"insert into ABASTECER (ABA_CODIGO, ABA_DATA, KIT_CODIGO) values (1, '2024-01-02', 1)"}};
+                {"insert into ABASTECER (ABA_CODIGO, ABA_DATA, KIT_CODIGO) values (1, '2024-01-02', 1)"},
+                "DBENome", "Código:"};
     case Product:
         return {"PRODUTOS", "PRO_CODIGO", "PRO_DESCRICAO", "DBEDesc", "DBECodFor", "PRO_CODIGOFOR", "789123",
                 "Confirma Exclusão do Produto?",
                 {"insert into FORNECEDOR (FOR_CODIGO, FOR_NOME) values (1, 'F')",
                  "insert into COMPRAS (COM_CODIGO, COM_DATA, COM_VALOR, FOR_CODIGO) values (1, '2024-01-02', 10, 1)",
-                 "insert into COMPRAS_PRO (COM_CODIGO, PRO_CODIGO, COP_QTDE, COP_VLUNIT) values (1, 1, 2, 5)"}};
+                 "insert into COMPRAS_PRO (COM_CODIGO, PRO_CODIGO, COP_QTDE, COP_VLUNIT) values (1, 1, 2, 5)"},
+                "DBECod", "Código"};
     }
     return {};
 }
@@ -178,6 +185,7 @@ void TestCadastros::modes()
     QCOMPARE(qcad(w.get())->state(), DataSet::State::Insert);
     QCOMPARE(qcad(w.get())->value(in.codeColumn).toInt(), 8);
     QCOMPARE(w->cod, 8);
+    QCOMPARE(QApplication::focusWidget(), edit(w.get(), in.nameEdit));
     QTest::mouseClick(button(w.get(), "bbCancela"), Qt::LeftButton);
     checkBrowse(w.get());
     QCOMPARE(qcad(w.get())->rowCount(), 1);
@@ -187,6 +195,7 @@ void TestCadastros::modes()
     checkEntering(w.get());
     QCOMPARE(qcad(w.get())->state(), DataSet::State::Edit);
     QCOMPARE(w->cod, 7);
+    QCOMPARE(QApplication::focusWidget(), edit(w.get(), in.changeFocus));
     typeText(edit(w.get(), in.nameEdit), QStringLiteral("X"));
     QTest::mouseClick(button(w.get(), "bbCancela"), Qt::LeftButton);
     checkBrowse(w.get());
@@ -206,6 +215,7 @@ void TestCadastros::saveWithoutRequiredField()
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("Favor preencher os campos para o cadastro !!!")});
     QCOMPARE(m_messages->shown().first().kind, MessageBoxes::Kind::Information);
     checkEntering(w.get());
+    QCOMPARE(QApplication::focusWidget(), edit(w.get(), in.changeFocus));
     QCOMPARE(qcad(w.get())->state(), DataSet::State::Insert);
     QCOMPARE(qcad(w.get())->value(in.otherColumn).toString(), in.otherTyped);
     QCOMPARE(edit(w.get(), in.otherEdit)->text(), in.otherTyped);
@@ -250,15 +260,16 @@ void TestCadastros::failedPostRolledBack()
 {
     QFETCH(int, kind);
     const Info in = info(Kind(kind));
+    m_db->execute(QStringLiteral("insert into %1 (%2, %3) values (5, 'AAA ANTES')").arg(in.table, in.codeColumn, in.nameColumn));
     auto w = open(Kind(kind));
     QTest::mouseClick(button(w.get(), "BBNovo"), Qt::LeftButton);
-    QCOMPARE(w->cod, 1);
-    // Someone else takes code 1 meanwhile: the post fails on the key.
+    QCOMPARE(w->cod, 6);
+    // Someone else takes code 6 meanwhile: the post fails on the key.
     {
         auto otherDb = m_db->openOtherConnection();
         Transaction tr(otherDb.get());
         Query q(otherDb.get(), &tr);
-        q.setSql(QStringLiteral("insert into %1 (%2, %3) values (1, 'DO OUTRO')").arg(in.table, in.codeColumn, in.nameColumn));
+        q.setSql(QStringLiteral("insert into %1 (%2, %3) values (6, 'DO OUTRO')").arg(in.table, in.codeColumn, in.nameColumn));
         q.exec();
         tr.commit();
         otherDb->close();
@@ -271,11 +282,36 @@ void TestCadastros::failedPostRolledBack()
     QVERIFY2(text.contains(QLatin1String("PRIMARY")) || text.contains(QLatin1String("unique")), qPrintable(text));
     checkBrowse(w.get());
     QVERIFY(!m_db->tr().isActive() || qcad(w.get())->isActive());
+    // The list is reopened with the stored rows, on the one with the code tried.
     Query *q = qcad(w.get());
-    QCOMPARE(q->rowCount(), 1);
+    q->fetchAll();
+    QCOMPARE(q->rowCount(), 2);
+    QCOMPARE(q->currentRow(), 1);
     QCOMPARE(q->value(in.nameColumn).toString(), QStringLiteral("DO OUTRO"));
-    QCOMPARE(q->value(in.codeColumn).toInt(), 1);
-    QCOMPARE(other(QStringLiteral("select count(*) from %1").arg(in.table)).toInt(), 1);
+    QCOMPARE(q->value(in.codeColumn).toInt(), 6);
+    QCOMPARE(other(QStringLiteral("select count(*) from %1").arg(in.table)).toInt(), 2);
+}
+
+void TestCadastros::nextCodeUnreadable()
+{
+    QFETCH(int, kind);
+    const Info in = info(Kind(kind));
+    auto w = open(Kind(kind));
+    w->findChild<Query *>(QStringLiteral("QProx"))->setSql(QStringLiteral("select max(NO_SUCH_COLUMN) as maior from %1").arg(in.table));
+    QTest::mouseClick(button(w.get(), "BBNovo"), Qt::LeftButton);
+    QCOMPARE(m_messages->shown().size(), 1);
+    QCOMPARE(m_messages->shown().first().kind, MessageBoxes::Kind::Information);
+    QVERIFY2(m_messages->lastText().contains(QLatin1String("NO_SUCH_COLUMN")), qPrintable(m_messages->lastText()));
+    checkEntering(w.get());
+    QVERIFY(qcad(w.get())->value(in.codeColumn).isNull());
+
+    // The row without a code fails as any post does, and nothing is stored.
+    typeText(edit(w.get(), in.nameEdit), QStringLiteral("SEM CODIGO"));
+    QTest::mouseClick(button(w.get(), "bbSalva"), Qt::LeftButton);
+    QCOMPARE(m_messages->lastText(), QStringLiteral("O campo '%1' precisa ter um valor.").arg(in.codeLabel));
+    checkBrowse(w.get());
+    QCOMPARE(qcad(w.get())->rowCount(), 0);
+    QCOMPARE(other(QStringLiteral("select count(*) from %1").arg(in.table)).toInt(), 0);
 }
 
 void TestCadastros::deleteRow_data()
