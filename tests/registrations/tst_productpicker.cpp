@@ -67,6 +67,8 @@ private slots:
     void productWithoutBarcodeCannotBePicked();
     void emptyCodeFieldShowsPhotoAgain_data();
     void emptyCodeFieldShowsPhotoAgain();
+    void photoAfterClearing_data();
+    void photoAfterClearing();
     void enterConfirmsOnce_data();
     void enterConfirmsOnce();
     void clearingRunsNoHandler();
@@ -305,6 +307,31 @@ void TestProductPicker::emptyCodeFieldShowsPhotoAgain()
     leaveCode(QString());
     QCOMPARE(photoShown(), shownAgain);
     QCOMPARE(m_w->picker->product()->codigo, picked);
+    QVERIFY(m_messages->shown().isEmpty());
+}
+
+void TestProductPicker::photoAfterClearing_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("purchases: the area is cleared before the check") << "purchases" << false;
+    QTest::newRow("supply: a failed check leaves the photo") << "supply" << true;
+    QTest::newRow("settlement: an empty code field shows nothing") << "settlement" << true;
+}
+
+// After an item is confirmed the window empties the code field and the selection;
+// leaving the empty code field then looks for a photo with no product picked.
+void TestProductPicker::photoAfterClearing()
+{
+    QFETCH(QString, window);
+    QFETCH(bool, kept);
+    m_w = open(preset(window));
+    leaveCode(QStringLiteral("222"));
+    QVERIFY(photoShown());
+    m_w->picker->clear();
+    QVERIFY(photoShown());
+    leaveCode(QString());
+    QCOMPARE(photoShown(), kept);
     QVERIFY(m_messages->shown().isEmpty());
 }
 
