@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "EnterMovesFocus.h"
+#include "FieldExit.h"
 #include "LookupCombo.h"
 #include "MessageBoxes.h"
 #include "PictureBox.h"
@@ -9,7 +10,6 @@
 #include "Query.h"
 #include "UpperCaseLineEdit.h"
 
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -59,13 +59,13 @@ ProductPicker::ProductPicker(Database *db, Transaction *tr, const Options &optio
     ECodigo->setObjectName(QStringLiteral("ECodigo"));
     ECodigo->setMaxLength(13);
     ECodigo->setFixedWidth(110);
-    ECodigo->installEventFilter(this);
+    FieldExit::install(ECodigo, [this] { ECodigoExit(); });
 
     DBLCProduto = new LookupCombo(this);
     DBLCProduto->setObjectName(QStringLiteral("DBLCProduto"));
     DBLCProduto->setFixedWidth(257);
     DBLCProduto->setListSource(QProdutos, QStringLiteral("PRO_CODIGOFOR"), QStringLiteral("PRO_DESCRICAO"));
-    DBLCProduto->installEventFilter(this);
+    FieldExit::install(DBLCProduto, [this] { DBLCProdutoExit(); });
     connect(DBLCProduto, &LookupCombo::changed, this, &ProductPicker::DBLCProdutoChange);
 
     installEnterKey(ECodigo);
@@ -184,19 +184,4 @@ void ProductPicker::buscarproduto()
         m_auto = false;  // one confirmation per product
         emit confirmRequested();
     }
-}
-
-bool ProductPicker::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        // A message box or another program taking the focus is not leaving the field.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == ECodigo)
-                ECodigoExit();
-            else if (watched == DBLCProduto)
-                DBLCProdutoExit();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }

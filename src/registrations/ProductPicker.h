@@ -86,9 +86,6 @@ signals:
     // "auto" was set and the picked product's photo is shown: confirm the item.
     void confirmRequested();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     Options m_options;
     bool m_auto = false;

@@ -5,6 +5,7 @@
 #include "DataGrid.h"
 #include "DbError.h"
 #include "EnterMovesFocus.h"
+#include "FieldExit.h"
 #include "FileDialogPictureChooser.h"
 #include "MessageBoxes.h"
 #include "PictureBox.h"
@@ -13,7 +14,6 @@
 #include "Query.h"
 
 #include <QFile>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -55,7 +55,7 @@ TFCadProdutos::TFCadProdutos(Database *db, Transaction *tr, QWidget *parent)
     DBECodFor = campo(QStringLiteral("DBECodFor"), QStringLiteral("PRO_CODIGOFOR"), 130);
     DBECusto = campo(QStringLiteral("DBECusto"), QStringLiteral("PRO_CUSTO"), 100);
     DBEVlrVenda = campo(QStringLiteral("DBEVlrVenda"), QStringLiteral("PRO_VALORVENDA"), 100);
-    DBECodFor->installEventFilter(this);
+    FieldExit::install(DBECodFor, [this] { DBECodForExit(); });
 
     ELoc = new UpperCaseLineEdit(area);
     ELoc->setObjectName(QStringLiteral("ELoc"));
@@ -238,11 +238,5 @@ bool TFCadProdutos::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ELoc && event->type() == QEvent::KeyRelease)
         abrearquivo();  // ELocKeyUp: every key released searches again
-    if (watched == DBECodFor && event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        // A message box or another program taking the focus is not leaving the field.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            DBECodForExit();
-    }
     return TFCadPadrao::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 #include "LookupCombo.h"
 #include "MessageRecorder.h"
+#include "ModalCloser.h"
 #include "PictureBox.h"
 #include "ProductPicker.h"
 #include "Query.h"
@@ -10,6 +11,7 @@
 #include <QBuffer>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -30,10 +32,14 @@ public:
         quantity->setObjectName(QStringLiteral("CEQtde"));
         layout->addWidget(quantity);
         picker->installEnterKey(quantity);
+        confirm = new QPushButton(QStringLiteral("Confirmar"), this);
+        confirm->setObjectName(QStringLiteral("BBConfPro"));
+        layout->addWidget(confirm);
         picker->abrirProdutos();
     }
     ProductPicker *picker;
     QLineEdit *quantity;
+    QPushButton *confirm;
 };
 
 QByteArray bitmap(QColor color)
@@ -72,6 +78,8 @@ private slots:
     void enterConfirmsOnce_data();
     void enterConfirmsOnce();
     void clearingRunsNoHandler();
+    void clickAfterAnUnknownBarcode_data();
+    void clickAfterAnUnknownBarcode();
     void labelWindowCopiesBarcodeOnLeavingList();
 
 private:
@@ -375,6 +383,33 @@ void TestProductPicker::clearingRunsNoHandler()
     QVERIFY(m_messages->shown().isEmpty());
     QCOMPARE(m_w->picker->ECodigo->text(), QString());
     QVERIFY(!m_w->picker->product());
+}
+
+void TestProductPicker::clickAfterAnUnknownBarcode_data()
+{
+    QTest::addColumn<QString>("barcode");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("unknown: the message is answered, the click dropped") << "999" << 1 << 0;
+    QTest::newRow("known: the click goes through") << "222" << 0 << 1;
+}
+
+// Clicking the confirm button straight from the code field.
+void TestProductPicker::clickAfterAnUnknownBarcode()
+{
+    QFETCH(QString, barcode);
+    QFETCH(int, messages);
+    QFETCH(int, clicks);
+    m_w = open(ProductPicker::Options::purchases());
+    QSignalSpy clicked(m_w->confirm, &QPushButton::clicked);
+    m_w->picker->ECodigo->setFocus();
+    typeText(m_w->picker->ECodigo, barcode);
+    m_messages.reset();  // the real message boxes, each with its own modal loop
+    ModalCloser closer;
+    QTest::mouseClick(m_w->confirm, Qt::LeftButton);
+    QCOMPARE(closer.count, messages);
+    QCOMPARE(clicked.size(), clicks);
+    QVERIFY(!m_w->confirm->isDown());
 }
 
 void TestProductPicker::labelWindowCopiesBarcodeOnLeavingList()

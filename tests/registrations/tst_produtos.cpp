@@ -2,6 +2,7 @@
 #include "DataGrid.h"
 #include "FrameSource.h"
 #include "MessageRecorder.h"
+#include "ModalCloser.h"
 #include "PictureBox.h"
 #include "PictureChooser.h"
 #include "Query.h"
@@ -77,6 +78,7 @@ private slots:
     void barcodeCheckOnLeaving_data();
     void barcodeCheckOnLeaving();
     void duplicateBarcodeRefusedOnSave();
+    void clickThatLeavesARefusedBarcodeIsDropped();
 
 private:
     void addProduct(int code, const QString &desc, const QVariant &barcode, const QByteArray &photo = {});
@@ -376,6 +378,34 @@ void TestProdutos::duplicateBarcodeRefusedOnSave()
     edit("DBECodFor")->selectAll();
     typeText(edit("DBECodFor"), QStringLiteral("ABD"));
     QTest::mouseClick(button("bbSalva"), Qt::LeftButton);
+    QCOMPARE(m_db->scalarFromOtherConnection(QStringLiteral("select PRO_CODIGOFOR from PRODUTOS where PRO_CODIGO = 2")).toString(),
+             QStringLiteral("ABD"));
+}
+
+// Clicking "&Salva" straight from a barcode another product holds: the message
+// of the field is answered, and the click that left the field does nothing more.
+void TestProdutos::clickThatLeavesARefusedBarcodeIsDropped()
+{
+    addProduct(1, QStringLiteral("A"), QStringLiteral("ABC"));
+    m_w = open();
+    QTest::mouseClick(button("BBNovo"), Qt::LeftButton);
+    typeText(edit("DBEDesc"), QStringLiteral("SEGUNDO"));
+    DataBoundEdit *codFor = edit("DBECodFor");
+    codFor->setFocus();
+    typeText(codFor, QStringLiteral("ABC"));
+    m_messages.reset();  // the real message boxes, each with its own modal loop
+    ModalCloser closer;
+    QTest::mouseClick(button("bbSalva"), Qt::LeftButton);
+    QCOMPARE(closer.count, 1);
+    QVERIFY(!button("bbSalva")->isDown());
+    QCOMPARE(m_w->focusWidget(), codFor);
+    QCOMPARE(qcad()->state(), DataSet::State::Insert);
+
+    // With a free barcode the same click saves.
+    codFor->selectAll();
+    typeText(codFor, QStringLiteral("ABD"));
+    QTest::mouseClick(button("bbSalva"), Qt::LeftButton);
+    QCOMPARE(closer.count, 1);
     QCOMPARE(m_db->scalarFromOtherConnection(QStringLiteral("select PRO_CODIGOFOR from PRODUTOS where PRO_CODIGO = 2")).toString(),
              QStringLiteral("ABD"));
 }
