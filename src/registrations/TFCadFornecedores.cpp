@@ -16,20 +16,14 @@ TFCadFornecedores::TFCadFornecedores(Database *db, Transaction *tr, QWidget *par
     DBNav->show();
 
     QCad->setSql(QStringLiteral("select * from FORNECEDOR"));
-    instrucoesLinha(QStringLiteral("FORNECEDOR"), {QStringLiteral("FOR_CODIGO"), QStringLiteral("FOR_NOME"),
-                                                   QStringLiteral("FOR_FONE"), QStringLiteral("FOR_CONTATO"),
-                                                   QStringLiteral("FOR_CIDADE"), QStringLiteral("FOR_UF"),
-                                                   QStringLiteral("FOR_BAIRRO")});
+    colunas(QStringLiteral("FORNECEDOR"), {{QStringLiteral("FOR_CODIGO"), QStringLiteral("Código")},
+                                           {QStringLiteral("FOR_NOME"), QStringLiteral("Nome")},
+                                           {QStringLiteral("FOR_FONE"), QStringLiteral("Telefone"), mascaraFixo},
+                                           {QStringLiteral("FOR_CONTATO"), QStringLiteral("Celular"), mascaraCelular},
+                                           {QStringLiteral("FOR_CIDADE"), QStringLiteral("Cidade")},
+                                           {QStringLiteral("FOR_UF"), QStringLiteral("UF")},
+                                           {QStringLiteral("FOR_BAIRRO"), QStringLiteral("Bairro")}});
     QProx->setSql(QStringLiteral("select coalesce(max(FOR_CODIGO),0)+1 as maior from FORNECEDOR"));
-    QCad->fieldSettings(QStringLiteral("FOR_CODIGO")).displayLabel = QStringLiteral("Código");
-    QCad->fieldSettings(QStringLiteral("FOR_NOME")).displayLabel = QStringLiteral("Nome");
-    QCad->fieldSettings(QStringLiteral("FOR_FONE")).displayLabel = QStringLiteral("Telefone");
-    QCad->fieldSettings(QStringLiteral("FOR_FONE")).editMask = QStringLiteral("!\\(99\\)9999-9999;0;_");
-    QCad->fieldSettings(QStringLiteral("FOR_CONTATO")).displayLabel = QStringLiteral("Celular");
-    QCad->fieldSettings(QStringLiteral("FOR_CONTATO")).editMask = QStringLiteral("!\\(99\\)99999-9999;0;_");
-    QCad->fieldSettings(QStringLiteral("FOR_CIDADE")).displayLabel = QStringLiteral("Cidade");
-    QCad->fieldSettings(QStringLiteral("FOR_UF")).displayLabel = QStringLiteral("UF");
-    QCad->fieldSettings(QStringLiteral("FOR_BAIRRO")).displayLabel = QStringLiteral("Bairro");
 
     QWidget *area = corpo();
     DBECodigo = campo(QStringLiteral("DBECodigo"), QStringLiteral("FOR_CODIGO"), 70);

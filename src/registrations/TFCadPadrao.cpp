@@ -117,16 +117,24 @@ void TFCadPadrao::ordemTab(const QList<QWidget *> &controls)
         setTabOrder(chain[i - 1], chain[i]);
 }
 
-void TFCadPadrao::instrucoesLinha(const QString &tabela, const QStringList &colunas)
+const QString TFCadPadrao::mascaraFixo = QStringLiteral("!\\(99\\)9999-9999;0;_");
+const QString TFCadPadrao::mascaraCelular = QStringLiteral("!\\(99\\)99999-9999;0;_");
+
+void TFCadPadrao::colunas(const QString &tabela, const QList<Coluna> &lista)
 {
-    const QString key = colunas.first();
+    const QString key = lista.first().nome;
+    QStringList names;
     QStringList params;
     QStringList sets;
-    for (const QString &c : colunas) {
-        params << QLatin1Char(':') + c;
-        sets << c + QStringLiteral(" = :") + c;
+    for (const Coluna &c : lista) {
+        FieldDef &settings = QCad->fieldSettings(c.nome);
+        settings.displayLabel = c.rotulo;
+        settings.editMask = c.mascara;
+        names << c.nome;
+        params << QLatin1Char(':') + c.nome;
+        sets << c.nome + QStringLiteral(" = :") + c.nome;
     }
-    QCad->setInsertSql(QStringLiteral("insert into %1 (%2) values (%3)").arg(tabela, colunas.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
+    QCad->setInsertSql(QStringLiteral("insert into %1 (%2) values (%3)").arg(tabela, names.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
     QCad->setUpdateSql(QStringLiteral("update %1 set %2 where %3 = :OLD_%3").arg(tabela, sets.join(QStringLiteral(", ")), key));
     QCad->setDeleteSql(QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(tabela, key));
     QCad->setRefreshSql(QStringLiteral("select * from %1 where %2 = :%2").arg(tabela, key));
@@ -169,9 +177,10 @@ void TFCadPadrao::abrearquivo()
 {
     try {
         QCad->close();
+        preparaLista();
         QCad->open();
     } catch (const DbError &) {
-        // A list that cannot be opened shows no rows.
+        // A list that cannot be opened stays as the error left it.
     }
     campos(false);
 }

@@ -29,7 +29,7 @@ public:
     // true while a row is being entered: entry fields on, list controls off.
     virtual void campos(bool ok) = 0;
     // Closes and opens the list, errors ignored, then campos(false).
-    virtual void abrearquivo();
+    void abrearquivo();
 
     int cod = 0;  // code of the row being entered or changed
 
@@ -50,9 +50,20 @@ protected:
     QWidget *corpo() const { return m_corpo; }
     // Tab order: the buttons, the navigator, then the controls given, in order.
     void ordemTab(const QList<QWidget *> &controls);
-    // The plain row statements of QCad: insert and update of every column,
-    // delete and refresh by the key, the first column.
-    void instrucoesLinha(const QString &tabela, const QStringList &colunas);
+    // A column of QCad with the label the grids and the post's messages use.
+    struct Coluna
+    {
+        Coluna(const QString &n, const QString &r, const QString &m = {}) : nome(n), rotulo(r), mascara(m) {}
+        QString nome;
+        QString rotulo;
+        QString mascara;  // edit mask, if any
+    };
+    static const QString mascaraFixo;     // landline, "(99)9999-9999", digits stored
+    static const QString mascaraCelular;  // mobile, "(99)99999-9999", digits stored
+    // The columns of QCad with their labels and masks, and its plain row
+    // statements: insert and update of every column, delete and refresh by the
+    // key, the first column.
+    void colunas(const QString &tabela, const QList<Coluna> &lista);
     // An edit of the window's body bound to a column of QCad, with its width.
     DataBoundEdit *campo(const QString &name, const QString &field, int width);
     // A caption above a control, as one piece for the window's layout.
@@ -65,6 +76,8 @@ protected:
     virtual void bbCancelaClick();
     virtual void bbSairClick();
 
+    // The list's statement and parameters, set each time before it opens.
+    virtual void preparaLista() {}
     // Defaults of a new row (after the transaction starts, before the code).
     virtual void preencheNovo() {}
     // Checks before posting; a refusal has shown its message through recusa().

@@ -36,16 +36,14 @@ TFCadProdutos::TFCadProdutos(Database *db, Transaction *tr, QWidget *parent)
     QInsereImg = new Query(db, tr, this);
     QInsereImg->setObjectName(QStringLiteral("QInsereImg"));
 
-    instrucoesLinha(QStringLiteral("PRODUTOS"), {QStringLiteral("PRO_CODIGO"), QStringLiteral("PRO_DESCRICAO"),
-                                                 QStringLiteral("PRO_CODIGOFOR"), QStringLiteral("PRO_CUSTO"),
-                                                 QStringLiteral("PRO_VALORVENDA"), QStringLiteral("PRO_FOTO")});
+    colunas(QStringLiteral("PRODUTOS"), {{QStringLiteral("PRO_CODIGO"), QStringLiteral("Código")},
+                                         {QStringLiteral("PRO_DESCRICAO"), QStringLiteral("Descrição")},
+                                         {QStringLiteral("PRO_CODIGOFOR"), QStringLiteral("Código Fornecedor")},
+                                         {QStringLiteral("PRO_CUSTO"), QStringLiteral("Custo")},
+                                         {QStringLiteral("PRO_VALORVENDA"), QStringLiteral("Valor Venda")},
+                                         {QStringLiteral("PRO_FOTO"), QString()}});
     QProx->setSql(QStringLiteral("select coalesce(max(pro_codigo),0)+1 as maior from PRODUTOS"));
-    QCad->fieldSettings(QStringLiteral("PRO_CODIGO")).displayLabel = QStringLiteral("Código");
-    QCad->fieldSettings(QStringLiteral("PRO_DESCRICAO")).displayLabel = QStringLiteral("Descrição");
-    QCad->fieldSettings(QStringLiteral("PRO_CODIGOFOR")).displayLabel = QStringLiteral("Código Fornecedor");
-    QCad->fieldSettings(QStringLiteral("PRO_CUSTO")).displayLabel = QStringLiteral("Custo");
     QCad->fieldSettings(QStringLiteral("PRO_CUSTO")).displayFormat = QStringLiteral(",0.00");
-    QCad->fieldSettings(QStringLiteral("PRO_VALORVENDA")).displayLabel = QStringLiteral("Valor Venda");
     QCad->fieldSettings(QStringLiteral("PRO_VALORVENDA")).displayFormat = QStringLiteral(",0.00");
     QCad->fieldSettings(QStringLiteral("PRO_FOTO")).visible = false;
 
@@ -132,17 +130,7 @@ void TFCadProdutos::campos(bool ok)
     ELoc->setEnabled(!ok);
 }
 
-void TFCadProdutos::abrearquivo()
-{
-    try {
-        QCad->close();
-        ProductSearch::prepare(*QCad, ELoc->text());
-        QCad->open();
-    } catch (const DbError &) {
-        // The list stays as the error left it.
-    }
-    campos(false);
-}
+void TFCadProdutos::preparaLista() { ProductSearch::prepare(*QCad, ELoc->text()); }
 
 void TFCadProdutos::QCadAfterScroll()
 {

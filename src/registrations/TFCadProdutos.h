@@ -22,14 +22,14 @@ public:
     ~TFCadProdutos() override;
 
     void campos(bool ok) override;
-    // The search with the text of ELoc, then campos(false).
-    void abrearquivo() override;
 
     // Where pictures come from; the window owns what it is given.
     void setFrameSource(std::unique_ptr<FrameSource> source);
     void setPictureChooser(std::unique_ptr<PictureChooser> chooser);
 
 protected:
+    // The list is the search with the text of ELoc.
+    void preparaLista() override;
     bool podeGravar() override;
     void gravaExtras() override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -16,14 +16,11 @@ TFCadVendedor::TFCadVendedor(Database *db, Transaction *tr, QWidget *parent) : T
     DBNav->show();
 
     QCad->setSql(QStringLiteral("select * from KIT"));
-    instrucoesLinha(QStringLiteral("KIT"), {QStringLiteral("KIT_CODIGO"), QStringLiteral("KIT_NOME"),
-                                            QStringLiteral("KIT_VENDEDOR"), QStringLiteral("KIT_FONE")});
+    colunas(QStringLiteral("KIT"), {{QStringLiteral("KIT_CODIGO"), QStringLiteral("Código:")},
+                                    {QStringLiteral("KIT_NOME"), QStringLiteral("Nome:")},
+                                    {QStringLiteral("KIT_VENDEDOR"), QStringLiteral("Vendedor:")},
+                                    {QStringLiteral("KIT_FONE"), QStringLiteral("Telefone:"), mascaraCelular}});
     QProx->setSql(QStringLiteral("select coalesce(max(KIT_CODIGO),0)+1 as maior from KIT"));
-    QCad->fieldSettings(QStringLiteral("KIT_CODIGO")).displayLabel = QStringLiteral("Código:");
-    QCad->fieldSettings(QStringLiteral("KIT_NOME")).displayLabel = QStringLiteral("Nome:");
-    QCad->fieldSettings(QStringLiteral("KIT_VENDEDOR")).displayLabel = QStringLiteral("Vendedor:");
-    QCad->fieldSettings(QStringLiteral("KIT_FONE")).displayLabel = QStringLiteral("Telefone:");
-    QCad->fieldSettings(QStringLiteral("KIT_FONE")).editMask = QStringLiteral("!\\(99\\)99999-9999;0;_");
 
     QWidget *area = corpo();
     DBECodigo = campo(QStringLiteral("DBECodigo"), QStringLiteral("KIT_CODIGO"), 70);
