@@ -48,6 +48,11 @@ double NumericBox::valueFromText(const QString &text) const
     return ok ? v : 0.0;
 }
 
+void NumericBox::fixup(QString &input) const
+{
+    input = textFromValue(qBound(minimum(), valueFromText(input), maximum()));
+}
+
 QValidator::State NumericBox::validate(QString &input, int &) const
 {
     QString plain = input.trimmed();

@@ -18,6 +18,8 @@ public:
     QString textFromValue(double value) const override;
     double valueFromText(const QString &text) const override;
     QValidator::State validate(QString &input, int &pos) const override;
+    // A number out of range becomes the nearest bound.
+    void fixup(QString &input) const override;
 
 private:
     QString m_format;

@@ -259,6 +259,8 @@ void TestDataBound::numericBox_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("money") << ",0.00" << false << "1234,5" << 1234.5 << "1.234,50";
     QTest::newRow("whole numbers") << "" << true << "12" << 12.0 << "12";
+    QTest::newRow("above the maximum: the maximum") << "" << true << "2000" << 1000.0 << "1000";
+    QTest::newRow("below the minimum: the minimum") << ",0.00" << false << "-5" << 1.0 << "1,00";
 }
 
 void TestDataBound::numericBox()
@@ -270,7 +272,7 @@ void TestDataBound::numericBox()
     QFETCH(QString, shown);
     NumericBox box;
     box.setWholeNumbers(whole);
-    box.setRange(0, whole ? 1000 : 1e6);
+    box.setRange(1, whole ? 1000 : 1e6);
     box.setDisplayFormat(format);
     box.selectAll();
     QTest::keyClicks(&box, typed);
