@@ -12,12 +12,12 @@ QString FileDialogPictureChooser::filter()
         QStringList patterns;
     };
     const QList<Kind> kinds{
-        {"jpeg", "JPEG Image File", {"*.jpg", "*.jpeg"}},
+        {"jpeg", "Imagens JPEG", {"*.jpg", "*.jpeg"}},
         {"bmp", "Bitmaps", {"*.bmp"}},
-        {"png", "Portable Network Graphics", {"*.png"}},
-        {"gif", "GIF Image", {"*.gif"}},
-        {"tiff", "TIFF Image", {"*.tif", "*.tiff"}},
-        {"ico", "Icons", {"*.ico"}},
+        {"png", "Imagens PNG", {"*.png"}},
+        {"gif", "Imagens GIF", {"*.gif"}},
+        {"tiff", "Imagens TIFF", {"*.tif", "*.tiff"}},
+        {"ico", "Ícones", {"*.ico"}},
     };
     const QList<QByteArray> readable = QImageReader::supportedImageFormats();
     QStringList all;
@@ -26,7 +26,7 @@ QString FileDialogPictureChooser::filter()
         if (!readable.contains(k.format))
             continue;
         all += k.patterns;
-        each << QStringLiteral("%1 (%2)").arg(QLatin1String(k.title), k.patterns.join(QLatin1Char(' ')));
+        each << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(k.title), k.patterns.join(QLatin1Char(' ')));
     }
     return QStringLiteral("Todas as imagens (%1);;%2").arg(all.join(QLatin1Char(' ')), each.join(QStringLiteral(";;")));
 }

@@ -1,5 +1,6 @@
 #include "DataBoundEdit.h"
 #include "DataGrid.h"
+#include "FileDialogPictureChooser.h"
 #include "FrameSource.h"
 #include "MessageRecorder.h"
 #include "ModalCloser.h"
@@ -12,6 +13,8 @@
 #include "UpperCaseLineEdit.h"
 
 #include <QBuffer>
+#include <QCameraDevice>
+#include <QMediaDevices>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,7 +76,9 @@ private slots:
     void chosenPictureKeepsItsFormat_data();
     void chosenPictureKeepsItsFormat();
     void unreadableFileKeepsThePhoto();
+    void pictureTypesOffered();
     void cameraFrameIsSavedAsBitmap();
+    void cameraFailureChangesNothing_data();
     void cameraFailureChangesNothing();
     void barcodeCheckOnLeaving_data();
     void barcodeCheckOnLeaving();
@@ -291,6 +296,20 @@ void TestProdutos::unreadableFileKeepsThePhoto()
     QCOMPARE(photo()->format(), QByteArray("BMP"));
 }
 
+// The open-picture dialog offers every kind of picture at once, first, and each
+// kind on its own; the two kinds shown from the database at least.
+void TestProdutos::pictureTypesOffered()
+{
+    const QStringList filters = FileDialogPictureChooser::filter().split(QStringLiteral(";;"));
+    QVERIFY(filters.first().startsWith(QLatin1String("Todas as imagens (")));
+    const QStringList patterns{"*.bmp", "*.jpg", "*.jpeg", "*.png", "*.gif", "*.tif", "*.tiff", "*.ico"};
+    for (const QString &p : patterns) {
+        QVERIFY2(filters.first().contains(p), qPrintable(p));
+        QCOMPARE(filters.filter(p).size(), 2);
+    }
+    QVERIFY(filters.contains(QStringLiteral("Ícones (*.ico)")));
+}
+
 void TestProdutos::cameraFrameIsSavedAsBitmap()
 {
     m_w = open();
@@ -305,11 +324,22 @@ void TestProdutos::cameraFrameIsSavedAsBitmap()
     QVERIFY(!photo()->isEmpty());  // shown again from the database
 }
 
+void TestProdutos::cameraFailureChangesNothing_data()
+{
+    QTest::addColumn<bool>("realCamera");
+    QTest::newRow("the camera gives no frame") << false;
+    QTest::newRow("no camera on this machine") << true;
+}
+
 void TestProdutos::cameraFailureChangesNothing()
 {
+    QFETCH(bool, realCamera);
+    if (realCamera && !QMediaDevices::videoInputs().isEmpty())
+        QSKIP("this machine has a camera");
     addProduct(1, QStringLiteral("ANEL"), QStringLiteral("1"), encoded(sample(Qt::red), "JPEG"));
     m_w = open();
-    m_w->setFrameSource(std::make_unique<FakeFrames>(QImage()));
+    if (!realCamera)
+        m_w->setFrameSource(std::make_unique<FakeFrames>(QImage()));
     QTest::mouseClick(button("BBAltera"), Qt::LeftButton);
     const QImage before = photo()->image();
     QTest::mouseClick(button("BtnCapturaFoto"), Qt::LeftButton);
