@@ -196,6 +196,13 @@ void TFCadProdutos::gravaExtras()
     QInsereImg->exec();
 }
 
+void TFCadProdutos::bbCancelaClick()
+{
+    TFCadPadrao::bbCancelaClick();
+    // A picture taken or chosen for the abandoned entry goes with it.
+    QCadAfterScroll();
+}
+
 void TFCadProdutos::BtnCapturaFotoClick()
 {
     const QImage frame = m_frames ? m_frames->captureFrame() : QImage();

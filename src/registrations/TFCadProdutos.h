@@ -32,6 +32,7 @@ protected:
     void preparaLista() override;
     bool podeGravar() override;
     void gravaExtras() override;
+    void bbCancelaClick() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

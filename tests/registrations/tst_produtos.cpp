@@ -6,6 +6,7 @@
 #include "ModalCloser.h"
 #include "PictureBox.h"
 #include "PictureChooser.h"
+#include "ProductPhoto.h"
 #include "Query.h"
 #include "TFCadProdutos.h"
 #include "TestDatabase.h"
@@ -76,6 +77,7 @@ private slots:
     void chosenPictureKeepsItsFormat_data();
     void chosenPictureKeepsItsFormat();
     void unreadableFileKeepsThePhoto();
+    void cancelDropsTheChosenPicture();
     void pictureTypesOffered();
     void cameraFrameIsSavedAsBitmap();
     void cameraFailureChangesNothing_data();
@@ -294,6 +296,30 @@ void TestProdutos::unreadableFileKeepsThePhoto()
     QVERIFY(!m_messages->lastText().isEmpty());
     QCOMPARE(photo()->image(), before);
     QCOMPARE(photo()->format(), QByteArray("BMP"));
+}
+
+// A picture chosen while changing a product and then cancelled is not kept for
+// the product's next save.
+void TestProdutos::cancelDropsTheChosenPicture()
+{
+    addProduct(1, QStringLiteral("ANEL"), QStringLiteral("1"), encoded(sample(Qt::red), "JPEG"));
+    const QString path = m_dir.filePath(QStringLiteral("outra.bmp"));
+    QVERIFY(sample(Qt::green).save(path, "BMP"));
+    m_w = open();
+    m_w->setPictureChooser(std::make_unique<FakeChooser>(path));
+    QTest::mouseClick(button("BBAltera"), Qt::LeftButton);
+    QTest::mouseClick(button("btnEscolherFoto"), Qt::LeftButton);
+    QVERIFY(qGreen(photo()->image().pixel(10, 10)) > 200);
+    QTest::mouseClick(button("bbCancela"), Qt::LeftButton);
+    QVERIFY(qRed(photo()->image().pixel(10, 10)) > 200);
+
+    QTest::mouseClick(button("BBAltera"), Qt::LeftButton);
+    QTest::mouseClick(button("bbSalva"), Qt::LeftButton);
+    QVERIFY(m_messages->shown().isEmpty());
+    const QImage stored = ProductPhoto::decode(storedPhoto(1));
+    QVERIFY(!stored.isNull());
+    QVERIFY(qRed(stored.pixel(10, 10)) > 200);
+    QVERIFY(qGreen(stored.pixel(10, 10)) < 50);
 }
 
 // The open-picture dialog offers every kind of picture at once, first, and each
