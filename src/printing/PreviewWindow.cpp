@@ -11,7 +11,6 @@
 #include <QFileDialog>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPrintDialog>
@@ -20,11 +19,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QVBoxLayout>
+#include <QBoxLayout>
 
 const QString PreviewWindow::kSearchPrompt = QStringLiteral("<Texto a localizar>");
 
@@ -32,7 +30,8 @@ namespace {
 
 constexpr qreal kZoomStep = 1.25;
 
-// Selects the whole prompt on entry, so that typing replaces it.
+// The prompt leaves the field as the user enters it, by the mouse or the
+// keyboard, and comes back when the field is left empty.
 class SearchEdit : public QLineEdit
 {
 public:
@@ -41,11 +40,34 @@ public:
 protected:
     void focusInEvent(QFocusEvent *event) override
     {
-        QLineEdit::focusInEvent(event);
         if (text() == PreviewWindow::kSearchPrompt)
-            selectAll();
+            clear();
+        QLineEdit::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QLineEdit::focusOutEvent(event);
+        if (text().isEmpty())
+            setText(PreviewWindow::kSearchPrompt);
     }
 };
+
+// Where a part of an item's text shows on the page, in millimetres: a text
+// wider than its box is cut at the box's edges. Empty when the cut hides it.
+QRectF shownPart(const PageSet &pages, const PageItem &item, qsizetype pos, qsizetype length)
+{
+    const QFont &font = pages.font(item.font);
+    const qreal textWidth = TextMetrics::width(font, item.text);
+    qreal x = item.rect.left();
+    if (item.alignment & Qt::AlignRight)
+        x = item.rect.right() - textWidth;
+    else if (item.alignment & Qt::AlignHCenter)
+        x = item.rect.center().x() - textWidth / 2;
+    x += TextMetrics::width(font, item.text.left(pos));
+    const qreal left = qMax(x, item.rect.left());
+    const qreal right = qMin(x + TextMetrics::width(font, item.text.mid(pos, length)), item.rect.right());
+    return right > left ? QRectF(left, item.rect.top(), right - left, item.rect.height()) : QRectF();
+}
 
 }  // namespace
 
@@ -148,22 +170,24 @@ PreviewWindow::PreviewWindow(const PageSet &pages, const QString &title, QWidget
             [this](const QModelIndex &index) { if (index.isValid()) goToPage(index.row()); });
     connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int page) { goToPage(page - 1); });
 
-    auto *splitter = new QSplitter(this);
-    splitter->addWidget(m_thumbnails);
-    splitter->addWidget(m_scroll);
-    splitter->setStretchFactor(1, 1);
+    auto *pagesRow = new QHBoxLayout;
+    pagesRow->setSpacing(0);
+    pagesRow->addWidget(m_thumbnails);
+    pagesRow->addWidget(m_scroll, 1);
 
     m_status = new QStatusBar(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(toolBar);
-    layout->addWidget(splitter, 1);
+    layout->addLayout(pagesRow, 1);
     layout->addWidget(m_status);
 
     // Maximized also where no window manager does it.
     resize(screen()->availableGeometry().size());
     pageChanged();
+    // The page has the keyboard, so that the navigation keys work at once.
+    m_scroll->setFocus();
 }
 
 int PreviewWindow::currentPage() const { return m_view->page(); }
@@ -183,11 +207,9 @@ void PreviewWindow::pageChanged()
     const int page = m_view->page();
     const QSignalBlocker blockBox(m_pageBox);
     m_pageBox->setValue(page + 1);
+    // The list hears of it (and repaints); its handler finds the page shown.
     const QModelIndex index = m_thumbnailModel->index(page);
-    if (m_thumbnails->currentIndex() != index) {
-        const QSignalBlocker blockList(m_thumbnails->selectionModel());
-        m_thumbnails->setCurrentIndex(index);
-    }
+    m_thumbnails->setCurrentIndex(index);
     m_thumbnails->scrollTo(index);
 }
 
@@ -264,29 +286,22 @@ bool PreviewWindow::findNext()
             const PageItem &item = items[i];
             if (item.kind != PageItem::Kind::Text)
                 continue;
-            const qsizetype pos = item.text.indexOf(needle, k == 0 && i == startItem ? startPos : 0, Qt::CaseInsensitive);
-            if (pos < 0)
-                continue;
-            m_hitText = needle;
-            m_hitPage = page;
-            m_hitItem = i;
-            m_hitPos = pos;
-            goToPage(page);
-            const QFont &font = m_pages.font(item.font);
-            const qreal textWidth = TextMetrics::width(font, item.text);
-            qreal x = item.rect.left();
-            if (item.alignment & Qt::AlignRight)
-                x = item.rect.right() - textWidth;
-            else if (item.alignment & Qt::AlignHCenter)
-                x = item.rect.center().x() - textWidth / 2;
-            x += TextMetrics::width(font, item.text.left(pos));
-            const QRectF hit(x, item.rect.top(), TextMetrics::width(font, item.text.mid(pos, needle.size())),
-                             item.rect.height());
-            m_view->setHighlight(hit);
-            const QRect shown = m_view->toWidget(hit);
-            m_scroll->ensureVisible(shown.center().x(), shown.center().y(), shown.width() / 2 + 50, 100);
-            m_status->clearMessage();
-            return true;
+            qsizetype pos = k == 0 && i == startItem ? startPos : 0;
+            for (; (pos = item.text.indexOf(needle, pos, Qt::CaseInsensitive)) >= 0; ++pos) {
+                const QRectF hit = shownPart(m_pages, item, pos, needle.size());
+                if (hit.isEmpty())
+                    continue;
+                m_hitText = needle;
+                m_hitPage = page;
+                m_hitItem = i;
+                m_hitPos = pos;
+                goToPage(page);
+                m_view->setHighlight(hit);
+                const QRect shown = m_view->toWidget(hit);
+                m_scroll->ensureVisible(shown.center().x(), shown.center().y(), shown.width() / 2 + 50, 100);
+                m_status->clearMessage();
+                return true;
+            }
         }
     }
     m_hitPage = -1;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
@@ -41,6 +42,10 @@ private slots:
     void opensMaximizedAtPageWidth();
     void navigation();
     void search();
+    void searchFieldTakesTheTypedText();
+    void searchShowsOnlyWhatIsOnThePage();
+    void keysWorkAsItOpens();
+    void thumbnailsFollowThePage();
     void zoom();
     void presentIsModal();
 };
@@ -117,6 +122,90 @@ void TestPreviewWindow::search()
     QCOMPARE(preview.findChild<QStatusBar *>()->currentMessage(), QStringLiteral("Texto não encontrado: RELÓGIO"));
 }
 
+void TestPreviewWindow::searchFieldTakesTheTypedText()
+{
+    // However the user enters the field, what they type is searched, not the
+    // prompt with the text after it.
+    PreviewWindow preview(threePages(), QStringLiteral("teste"));
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowActive(&preview));
+    auto *edit = preview.findChild<QLineEdit *>(QStringLiteral("searchEdit"));
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+    QVERIFY(edit->hasFocus());
+    QTest::keyClicks(edit, QStringLiteral("pulseira"));
+    QCOMPARE(edit->text(), QStringLiteral("pulseira"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(preview.currentPage(), 2);
+}
+
+void TestPreviewWindow::searchShowsOnlyWhatIsOnThePage()
+{
+    // A text cut at its box: a word past the cut is not on the page.
+    PageSet pages;
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(7);
+    const int f = pages.fontIndex(font);
+    pages.addPage().append({PageItem::Kind::Text, quint8(f), Qt::AlignLeft, 0, QRectF(20, 30, 18, 3),
+                            QStringLiteral("ANEL PRATA COM ZIRCÔNIA")});
+    pages.addPage().append({PageItem::Kind::Text, quint8(f), Qt::AlignLeft, 0, QRectF(20, 40, 60, 3),
+                            QStringLiteral("BRINCO COM ZIRCÔNIA")});
+    PreviewWindow preview(pages, QStringLiteral("teste"));
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    auto *edit = preview.findChild<QLineEdit *>(QStringLiteral("searchEdit"));
+    auto *view = preview.findChild<PageView *>(QStringLiteral("pageView"));
+
+    edit->setText(QStringLiteral("zircônia"));
+    QVERIFY(preview.findNext());
+    QCOMPARE(preview.currentPage(), 1);
+    QCOMPARE(view->highlight().top(), 40.0);
+    QVERIFY(preview.findNext());  // round again to the same one
+    QCOMPARE(preview.currentPage(), 1);
+
+    // A word the cut goes through is marked up to the cut.
+    edit->setText(QStringLiteral("COM"));
+    preview.goToPage(0);
+    QVERIFY(preview.findNext());
+    QCOMPARE(preview.currentPage(), 0);
+    QVERIFY(view->highlight().left() > 20.0);
+    QVERIFY2(view->highlight().right() <= 38.0, qPrintable(QString::number(view->highlight().right())));
+}
+
+void TestPreviewWindow::keysWorkAsItOpens()
+{
+    // The page, not a field, has the keyboard at first: the navigation keys
+    // turn the pages at once.
+    PreviewWindow preview(threePages(), QStringLiteral("teste"));
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowActive(&preview));
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QTest::keyClick(focus, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(preview.currentPage(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+    QCOMPARE(preview.currentPage(), 1);
+}
+
+void TestPreviewWindow::thumbnailsFollowThePage()
+{
+    PreviewWindow preview(threePages(), QStringLiteral("teste"));
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    auto *thumbnails = preview.findChild<QListView *>(QStringLiteral("thumbnails"));
+    // The list repaints the pictures whose selection changes when it is told so.
+    QSignalSpy selectionChanged(thumbnails->selectionModel(), &QItemSelectionModel::selectionChanged);
+    preview.goToPage(2);
+    QCOMPARE(selectionChanged.count(), 1);
+    const QModelIndexList selected = thumbnails->selectionModel()->selectedIndexes();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().row(), 2);
+    // The list stands right beside the page, without a gap between them.
+    auto *scroll = preview.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
+    const int listRight = thumbnails->mapTo(&preview, QPoint(thumbnails->width(), 0)).x();
+    const int pageLeft = scroll->mapTo(&preview, QPoint(0, 0)).x();
+    QVERIFY2(pageLeft - listRight <= 8, qPrintable(QStringLiteral("%1 %2").arg(listRight).arg(pageLeft)));
+}
+
 void TestPreviewWindow::zoom()
 {
     PreviewWindow preview(threePages(), QStringLiteral("teste"));
@@ -137,7 +226,7 @@ void TestPreviewWindow::zoom()
     box->setCurrentIndex(1);
     emit box->activated(1);
     auto *scroll = preview.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
-    QVERIFY(view->height() <= scroll->viewport()->height());  // the whole page in sight
+    QTRY_VERIFY(view->height() <= scroll->viewport()->height());  // the whole page in sight, once the scroll bars settle
 }
 
 void TestPreviewWindow::presentIsModal()
