@@ -86,6 +86,8 @@ class TestMasterDataLists : public QObject
 private slots:
     void listOnThePage_data();
     void listOnThePage();
+    void headingInPlace_data();
+    void headingInPlace();
     void withoutRowsOneBlankPage_data();
     void withoutRowsOneBlankPage();
     void queryErrorShowsMessageAndNoPreview();
@@ -197,6 +199,96 @@ void TestMasterDataLists::listOnThePage()
     // The query stays open on the list until something else closes it.
     QVERIFY(lists.QRelatorio.isActive());
     QCOMPARE(lists.QRelatorio.sql(), sql);
+}
+
+void TestMasterDataLists::headingInPlace_data()
+{
+    QTest::addColumn<List>("list");
+    QTest::addColumn<QString>("insert");
+    QTest::addColumn<QStringList>("texts");
+    // Left edge of left-aligned texts, right edge (negated) of right-aligned ones;
+    // tops; fonts as point size with "b" for bold. Millimetres from the paper's corner.
+    QTest::addColumn<QList<qreal>>("edges");
+    QTest::addColumn<QList<qreal>>("tops");
+    QTest::addColumn<QStringList>("fonts");
+    // Rules of page 1 as "top:left-right".
+    QTest::addColumn<QStringList>("rules");
+
+    const QString maker = HouseStyle::kMakerLine;
+    const QString product = HouseStyle::kProductTitle;
+    // Every list: margins of 6.35 mm and the maker's footer band of 8.7 mm at the
+    // foot, its rule at 3.4 mm from 3.4 to 192.9 mm, its line at 36.5 mm, 4.7 mm down.
+    const QString footerRule = QStringLiteral("285.35:9.75-199.25");
+    QTest::newRow("suppliers: title band 17.2, header 7.9")
+        << List::Suppliers << kSuppliers
+        << QStringList{product, "Ornavia", "Relatório de fornecedor", "Página 1 de 2", "07/03/2024",
+                       "Código", "Nome", "Contato", "Telefone", "Cidade", "UF", maker}
+        << QList<qreal>{9.75, 9.75, 9.75, -198.95, -198.95, -18.55, 21.65, 58.25, 79.35, 103.15, 138.35, 42.85}
+        << QList<qreal>{9.25, 13.75, 19.35, 9.25, 19.85, 26.45, 26.45, 26.45, 26.45, 26.45, 26.45, 286.65}
+        << QStringList{"10", "10b", "10b", "10b", "9", "8b", "8b", "8b", "8b", "8b", "8b", "10"}
+        << QStringList{"25.95:6.35-203.65", "30.65:6.35-203.65", footerRule};
+    QTest::newRow("kits: title band 20.1, header 9.5")
+        << List::Kits << kKits
+        << QStringList{product, "Ornavia", "Relatório de maletas", "Página 1 de 2", "07/03/2024",
+                       "Código", "Maleta", "Vendedor", "Telefone", maker}
+        << QList<qreal>{8.45, 9.25, 8.45, -198.15, -198.15, -18.55, 21.65, 47.05, 67.45, 42.85}
+        << QList<qreal>{10.85, 15.65, 22.25, 10.85, 22.25, 32.25, 32.25, 32.25, 32.25, 286.65}
+        << QStringList{"10", "10b", "10b", "10b", "9", "8b", "8b", "8b", "8b", "10"}
+        << QStringList{"32.05:6.35-203.65", "35.75:6.35-203.65", footerRule};
+    QTest::newRow("products: header 23.0")
+        << List::Products << kProducts
+        << QStringList{product, "Ornavia", "Relatório de produtos", "Página 1 de 2", "07/03/2024",
+                       "Código", "Descrição", "Custo", "Valor venda", maker}
+        << QList<qreal>{11.35, 11.35, 11.35, -200.55, -200.55, -18.55, 23.85, -67.25, -92.65, 42.85}
+        << QList<qreal>{7.15, 11.65, 17.15, 7.15, 17.15, 24.65, 24.65, 24.65, 24.65, 286.65}
+        << QStringList{"10", "10b", "10b", "10b", "9", "8b", "8b", "8b", "8b", "10"}
+        << QStringList{"23.85:6.35-203.65", "28.05:6.35-203.65", footerRule};
+}
+
+void TestMasterDataLists::headingInPlace()
+{
+    QFETCH(List, list);
+    QFETCH(QString, insert);
+    QFETCH(QStringList, texts);
+    QFETCH(QList<qreal>, edges);
+    QFETCH(QList<qreal>, tops);
+    QFETCH(QStringList, fonts);
+    QFETCH(QStringList, rules);
+
+    TestDatabase database;
+    database.execute(rows(insert));
+    MasterDataLists lists(&database.db(), &database.tr());
+    for (Report *report : {&lists.ppRLFor, &lists.ppRLKit, &lists.ppRLPro})
+        report->setPrintDate(QDate(2024, 3, 7));
+    RecordingViewer viewer;
+    print(lists, list);
+    QCOMPARE(viewer.shown.size(), 1);
+    const PageSet &pages = viewer.shown.first();
+
+    for (int i = 0; i < texts.size(); ++i) {
+        const PageItem *found = nullptr;
+        for (const PageItem &item : pages.page(0)) {
+            if (item.kind == PageItem::Kind::Text && item.text == texts[i])
+                found = &item;
+        }
+        QVERIFY2(found, qPrintable(texts[i]));
+        const qreal edge = found->alignment & Qt::AlignRight ? -found->rect.right() : found->rect.left();
+        QVERIFY2(qAbs(edge - edges[i]) < 0.001, qPrintable(QStringLiteral("%1: edge %2").arg(texts[i]).arg(edge)));
+        QVERIFY2(qAbs(found->rect.top() - tops[i]) < 0.001, qPrintable(QStringLiteral("%1: top %2").arg(texts[i]).arg(found->rect.top())));
+        const QFont &font = pages.font(found->font);
+        QCOMPARE(font.family(), QStringLiteral("Arial"));
+        QCOMPARE(QString::number(font.pointSizeF()) + (font.bold() ? QStringLiteral("b") : QString()), fonts[i]);
+    }
+
+    QStringList drawn;
+    for (const PageItem &item : pages.page(0)) {
+        if (item.kind == PageItem::Kind::Fill) {
+            QVERIFY(qAbs(item.rect.height() - 0.75 * 25.4 / 72) < 0.001);  // 0.75 pt
+            drawn.append(QStringLiteral("%1:%2-%3").arg(item.rect.top(), 0, 'f', 2).arg(item.rect.left(), 0, 'f', 2)
+                             .arg(item.rect.right(), 0, 'f', 2));
+        }
+    }
+    QCOMPARE(drawn, rules);
 }
 
 void TestMasterDataLists::withoutRowsOneBlankPage_data()
