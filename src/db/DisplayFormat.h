@@ -22,7 +22,6 @@ class DisplayFormat
 public:
     explicit DisplayFormat(const QString &pattern = QString(), const QLocale &locale = brazil());
 
-    QString pattern() const { return m_pattern; }
     QString format(const QVariant &value) const;
 
     static QString format(const QVariant &value, const QString &pattern, const QLocale &locale = brazil());

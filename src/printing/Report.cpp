@@ -45,12 +45,6 @@ void Report::setText(const QString &elementName, const QString &text)
         e->setText(text);
 }
 
-QString Report::text(const QString &elementName) const
-{
-    const ReportElement *e = find(elementName);
-    return e ? e->text() : QString();
-}
-
 QVariant Report::value(const QString &fieldName) const
 {
     if (!m_dataSet)

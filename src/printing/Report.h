@@ -49,10 +49,9 @@ public:
     // DbError when reading rows fails or a field does not exist.
     PageSet layout();
 
-    // For print handlers: the text of a named element, and the value of a field
-    // in the row being printed (the data set's current row outside a layout).
+    // For print handlers: sets the text of a named element; gives the value of a
+    // field in the row being printed (the data set's current row outside a layout).
     void setText(const QString &elementName, const QString &text);
-    QString text(const QString &elementName) const;
     QVariant value(const QString &fieldName) const;
 
 private:

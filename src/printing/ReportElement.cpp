@@ -73,12 +73,6 @@ ReportElement &ReportElement::color(QRgb rgb)
     return *this;
 }
 
-ReportElement &ReportElement::moduleWidth(qreal mm)
-{
-    m_moduleWidth = mm;
-    return *this;
-}
-
 ReportElement &ReportElement::named(const QString &name)
 {
     m_name = name;

@@ -36,7 +36,6 @@ public:
     ReportElement &format(const QString &pattern);
     ReportElement &blankWhenZero();
     ReportElement &color(QRgb rgb);
-    ReportElement &moduleWidth(qreal mm);  // barcodes: width of the narrowest bar
     ReportElement &named(const QString &name);
     // Runs each time the element is about to print; it may change texts.
     ReportElement &onPrint(std::function<void()> handler);
@@ -56,7 +55,6 @@ public:
     const DisplayFormat &displayFormat() const { return m_format; }
     bool isBlankWhenZero() const { return m_blankWhenZero; }
     QRgb fillColor() const { return m_color; }
-    qreal barModuleWidth() const { return m_moduleWidth; }
     const std::function<void()> &printHandler() const { return m_onPrint; }
 
 private:
@@ -74,6 +72,5 @@ private:
     DisplayFormat m_format;
     bool m_blankWhenZero = false;
     QRgb m_color = 0xff000000;
-    qreal m_moduleWidth = 0.152;
     std::function<void()> m_onPrint;
 };

@@ -10,6 +10,7 @@ namespace {
 
 constexpr qreal kEpsilon = 1e-6;
 constexpr qreal kDefaultBarcodeHeight = 10.0;
+constexpr qreal kBarModule = 0.152;  // the narrowest bar of a barcode, mm
 
 bool isZero(const QVariant &v)
 {
@@ -251,7 +252,6 @@ void ReportLayout::drawBarcode(const Prepared &p, qreal left, qreal top, const Q
     if (bars.isEmpty())
         return;
     const ReportElement &e = *p.element;
-    const qreal module = e.barModuleWidth();
     const qreal x = left + e.left();
     const qreal y = top + e.top();
     const qreal height = e.heightMm() >= 0 ? e.heightMm() : kDefaultBarcodeHeight;
@@ -260,13 +260,13 @@ void ReportLayout::drawBarcode(const Prepared &p, qreal left, qreal top, const Q
     for (const Code128::Bar &bar : bars) {
         PageItem item;
         item.kind = PageItem::Kind::Fill;
-        item.rect = QRectF(x + bar.start * module, y, bar.width * module, barHeight);
+        item.rect = QRectF(x + bar.start * kBarModule, y, bar.width * kBarModule, barHeight);
         page.append(item);
     }
     PageItem text;
     text.font = quint8(p.font);
     text.alignment = Qt::AlignHCenter;
-    text.rect = QRectF(x, y + barHeight, modules * module, p.lineHeight);
+    text.rect = QRectF(x, y + barHeight, modules * kBarModule, p.lineHeight);
     text.text = data;
     page.append(text);
 }

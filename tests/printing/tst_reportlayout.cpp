@@ -584,13 +584,14 @@ void TestReportLayout::barcodeElement()
 void TestReportLayout::painterAlignsAndCuts()
 {
     Rows data;
-    data.add(QStringLiteral("1234"), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+    data.add(QStringLiteral("1234"), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), QVariant(), QVariant(), QStringLiteral("ANEL"));
     Report report;
     smallPaper(report);
     report.setDataSet(&data);
-    report.detail().setHeight(20);
+    report.detail().setHeight(30);
     report.detail().field(QStringLiteral("ID")).endingAt(50, 0).font(10);
     report.detail().field(QStringLiteral("GRUPO")).at(10, 10).width(20).font(10);
+    report.detail().field(QStringLiteral("ITEM")).at(60, 20).width(30).alignCenter().font(10);
     const PageSet pages = report.layout();
 
     constexpr qreal pxPerMm = 20;
@@ -621,6 +622,10 @@ void TestReportLayout::painterAlignsAndCuts()
     const auto letters = inkColumns(int(10 * pxPerMm), int(19 * pxPerMm));
     QVERIFY2(letters.first >= 9.9 && letters.first < 10.5, qPrintable(QString::number(letters.first)));
     QVERIFY2(letters.second <= 30.0 && letters.second > 27.0, qPrintable(QString::number(letters.second)));
+    // The centred text stands about the middle of its box, 75 mm.
+    const auto centred = inkColumns(int(20 * pxPerMm), int(29 * pxPerMm));
+    const qreal middle = (centred.first + centred.second) / 2;
+    QVERIFY2(qAbs(middle - 75.0) < 0.3 && centred.second - centred.first > 5, qPrintable(QString::number(middle)));
 }
 
 void TestReportLayout::pdfHoldsTheTexts()
