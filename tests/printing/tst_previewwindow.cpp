@@ -5,12 +5,17 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
+#include <QProcess>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -47,6 +52,7 @@ private slots:
     void keysWorkAsItOpens();
     void thumbnailsFollowThePage();
     void zoom();
+    void savesAsPdf();
     void presentIsModal();
 };
 
@@ -227,6 +233,36 @@ void TestPreviewWindow::zoom()
     emit box->activated(1);
     auto *scroll = preview.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
     QTRY_VERIFY(view->height() <= scroll->viewport()->height());  // the whole page in sight, once the scroll bars settle
+}
+
+void TestPreviewWindow::savesAsPdf()
+{
+    // The file dialog offers the report's title; a name typed without the
+    // extension gets it.
+    QTemporaryDir dir;
+    PreviewWindow preview(threePages(), QStringLiteral("Relatório de produtos"));
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QString offered;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        offered = dialog->selectedFiles().value(0);
+        dialog->selectFile(dir.filePath(QStringLiteral("produtos")));
+        static_cast<QDialog *>(dialog)->accept();  // as the Save button does
+    });
+    preview.saveAsPdf();
+    QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("Relatório de produtos.pdf"));
+    const QString file = dir.filePath(QStringLiteral("produtos.pdf"));
+    QCOMPARE(preview.findChild<QStatusBar *>()->currentMessage(),
+             QStringLiteral("Arquivo gravado: %1").arg(QDir::toNativeSeparators(file)));
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    QVERIFY(pdftotext.waitForFinished());
+    const QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QCOMPARE(pages.size(), 3);
+    QVERIFY(pages[1].contains(QStringLiteral("Página 2 de 3")));
+    QVERIFY(pages[2].contains(QStringLiteral("PULSEIRA")));
 }
 
 void TestPreviewWindow::presentIsModal()
