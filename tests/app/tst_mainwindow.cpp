@@ -2,9 +2,8 @@
 #include "MessageRecorder.h"
 #include "TFUntLogin.h"
 #include "TFrmPrincipal.h"
-#include "PageSet.h"
 #include "Query.h"
-#include "ReportViewer.h"
+#include "ReportRecorder.h"
 #include "TestDatabase.h"
 #include "UpperCaseLineEdit.h"
 #include "Windows.h"
@@ -410,23 +409,6 @@ void TestMainWindow::helpPictureOpensFeedback()
                                   QStringLiteral("Ornavia"), QStringLiteral("ADMIN")}));
 }
 
-namespace {
-// Keeps what the preview would have shown.
-class TitleRecorder : public ReportViewer
-{
-public:
-    TitleRecorder() { ReportViewer::install(this); }
-    ~TitleRecorder() override { ReportViewer::install(nullptr); }
-    void view(QWidget *, const QString &title, const PageSet &pages) override
-    {
-        titles << title;
-        pageCount = pages.pageCount();
-    }
-    QStringList titles;
-    int pageCount = 0;
-};
-}  // namespace
-
 void TestMainWindow::listItemsShowTheirReports_data()
 {
     QTest::addColumn<QString>("action");
@@ -441,7 +423,7 @@ void TestMainWindow::listItemsShowTheirReports()
     QFETCH(QString, action);
     QFETCH(QString, title);
     TestDatabase t;
-    TitleRecorder viewer;
+    ReportRecorder viewer;
     TFrmPrincipal w;
     w.feitologin = true;
     w.DBJoias.setConnectionString(t.connectionString());
@@ -449,7 +431,7 @@ void TestMainWindow::listItemsShowTheirReports()
     QSignalSpy opened(&w.DBJoias, &Database::opened);
     w.findChild<QAction *>(action)->trigger();
     QCOMPARE(viewer.titles, QStringList{title});
-    QCOMPARE(viewer.pageCount, 1);  // no rows: one blank page
+    QCOMPARE(viewer.shown.first().pageCount(), 1);  // no rows: one blank page
     QCOMPARE(opened.count(), 1);    // connected by the list's query, not reconnected
     QVERIFY(w.listas.QRelatorio.isActive());
 }
@@ -457,7 +439,7 @@ void TestMainWindow::listItemsShowTheirReports()
 void TestMainWindow::programEndCommitsPendingWork()
 {
     TestDatabase t;
-    TitleRecorder viewer;
+    ReportRecorder viewer;
     {
         TFrmPrincipal w;
         w.feitologin = true;

@@ -2,7 +2,7 @@
 #include "HouseStyle.h"
 #include "MessageRecorder.h"
 #include "ReportOutput.h"
-#include "ReportViewer.h"
+#include "ReportRecorder.h"
 #include "TestDatabase.h"
 #include "TextMetrics.h"
 
@@ -13,22 +13,6 @@
 namespace {
 
 // Keeps what would have been shown in the preview.
-class RecordingViewer : public ReportViewer
-{
-public:
-    RecordingViewer() { install(this); }
-    ~RecordingViewer() override { install(nullptr); }
-
-    void view(QWidget *, const QString &title, const PageSet &pages) override
-    {
-        titles.append(title);
-        shown.append(pages);
-    }
-
-    QStringList titles;
-    QList<PageSet> shown;
-};
-
 enum class List { Kits, Suppliers, Products };
 
 void print(MasterDataLists &lists, List list)
@@ -141,7 +125,7 @@ void TestMasterDataLists::listOnThePage()
     lists.ppRLKit.setPrintDate(QDate(2024, 3, 7));
     lists.ppRLPro.setPrintDate(QDate(2024, 3, 7));
     MessageRecorder messages;
-    RecordingViewer viewer;
+    ReportRecorder viewer;
     print(lists, list);
 
     QCOMPARE(messages.shown().size(), 0);
@@ -260,7 +244,7 @@ void TestMasterDataLists::headingInPlace()
     MasterDataLists lists(&database.db(), &database.tr());
     for (Report *report : {&lists.ppRLFor, &lists.ppRLKit, &lists.ppRLPro})
         report->setPrintDate(QDate(2024, 3, 7));
-    RecordingViewer viewer;
+    ReportRecorder viewer;
     print(lists, list);
     QCOMPARE(viewer.shown.size(), 1);
     const PageSet &pages = viewer.shown.first();
@@ -305,7 +289,7 @@ void TestMasterDataLists::withoutRowsOneBlankPage()
     TestDatabase database;
     MasterDataLists lists(&database.db(), &database.tr());
     MessageRecorder messages;
-    RecordingViewer viewer;
+    ReportRecorder viewer;
     print(lists, list);
     QCOMPARE(messages.shown().size(), 0);
     QCOMPARE(viewer.shown.size(), 1);
@@ -321,7 +305,7 @@ void TestMasterDataLists::queryErrorShowsMessageAndNoPreview()
     database.db().setConnectionString(elsewhere.filePath(QStringLiteral("NAOEXISTE.FDB")));
     MasterDataLists lists(&database.db(), &database.tr());
     MessageRecorder messages;
-    RecordingViewer viewer;
+    ReportRecorder viewer;
     lists.printProducts(nullptr);
     QCOMPARE(viewer.shown.size(), 0);
     QCOMPARE(messages.shown().size(), 1);
@@ -334,7 +318,7 @@ void TestMasterDataLists::productListAsPdf()
     TestDatabase database;
     database.execute(rows(kProducts));
     MasterDataLists lists(&database.db(), &database.tr());
-    RecordingViewer viewer;
+    ReportRecorder viewer;
     lists.printProducts(nullptr);
     QCOMPARE(viewer.shown.size(), 1);
 
