@@ -32,18 +32,6 @@ void DataBoundEdit::bind(DataSet *ds, const QString &fieldName)
     fieldsChanged();
 }
 
-void DataBoundEdit::setEditMask(const QString &mask)
-{
-    m_maskText = mask;
-    fieldsChanged();
-}
-
-void DataBoundEdit::setLengthLimit(int chars)
-{
-    m_lengthLimit = chars;
-    fieldsChanged();
-}
-
 int DataBoundEdit::fieldColumn() const
 {
     return m_ds && m_ds->isActive() ? m_ds->fieldIndex(m_field) : -1;
@@ -54,14 +42,10 @@ void DataBoundEdit::fieldsChanged()
 {
     const int column = fieldColumn();
     const FieldDef *def = column >= 0 ? &m_ds->fieldDef(column) : nullptr;
-    const QString mask = !m_maskText.isEmpty() ? m_maskText : def ? def->editMask : QString();
-    m_mask = EditMask(mask);
+    m_mask = EditMask(def ? def->editMask : QString());
     setInputMask(m_mask.inputMask());
-    if (m_mask.isEmpty()) {
-        const int limit = m_lengthLimit > 0 ? m_lengthLimit
-                        : def && def->type == FieldType::String && def->size > 0 ? def->size : 32767;
-        setMaxLength(limit);
-    }
+    if (m_mask.isEmpty())
+        setMaxLength(def && def->type == FieldType::String && def->size > 0 ? def->size : 32767);
     static const QRegularExpression integer(QStringLiteral("-?\\d*"));
     static const QRegularExpression number(QStringLiteral("-?\\d*[.,]?\\d*"));
     delete validator();

@@ -10,9 +10,9 @@
 // An edit bound to one field of a data set. It shows the field of the current
 // row (formatted while browsing, plainly while the row is being changed) and
 // writes what the user types into the field while the data set is editing.
-// Upper case by default; the length limit is the field's size unless set; an
-// edit mask of the field (or one set here) shows as a Qt input mask, and the
-// field stores the typed characters only.
+// Upper case by default; the length limit is the field's size; the field's
+// edit mask shows as a Qt input mask, and the field stores what the mask keeps
+// (the typed characters only, for the telephone masks).
 class DataBoundEdit : public UpperCaseLineEdit
 {
     Q_OBJECT
@@ -22,10 +22,6 @@ public:
     void bind(DataSet *ds, const QString &fieldName);
     DataSet *dataSet() const { return m_ds; }
     QString fieldName() const { return m_field; }
-
-    // An explicit mask or length wins over the field's own.
-    void setEditMask(const QString &mask);
-    void setLengthLimit(int chars);
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
@@ -38,8 +34,6 @@ private:
 
     QPointer<DataSet> m_ds;
     QString m_field;
-    QString m_maskText;       // explicit mask
     EditMask m_mask;
-    int m_lengthLimit = 0;    // explicit limit
     bool m_writing = false;
 };
