@@ -13,6 +13,7 @@
 #include "ProductSearch.h"
 #include "Query.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -166,6 +167,10 @@ bool TFCadProdutos::codigoDeBarrasRepetido()
 
 void TFCadProdutos::DBECodForExit()
 {
+    // Abandoning the entry is not held up by its barcode.
+    const QWidget *to = QApplication::focusWidget();
+    if (to == bbCancela || to == bbSair)
+        return;
     if (codigoDeBarrasRepetido()) {
         MessageBoxes::information(this, QStringLiteral("Este código de barras já foi atribuído a outro produto!"));
         DBECodFor->setFocus();

@@ -86,6 +86,8 @@ private slots:
     void barcodeCheckOnLeaving();
     void duplicateBarcodeRefusedOnSave();
     void clickThatLeavesARefusedBarcodeIsDropped();
+    void abandoningIsNotHeldUpByTheBarcode_data();
+    void abandoningIsNotHeldUpByTheBarcode();
 
 private:
     void addProduct(int code, const QString &desc, const QVariant &barcode, const QByteArray &photo = {});
@@ -464,6 +466,31 @@ void TestProdutos::clickThatLeavesARefusedBarcodeIsDropped()
     QCOMPARE(closer.count, 1);
     QCOMPARE(m_db->scalarFromOtherConnection(QStringLiteral("select PRO_CODIGOFOR from PRODUTOS where PRO_CODIGO = 2")).toString(),
              QStringLiteral("ABD"));
+}
+
+void TestProdutos::abandoningIsNotHeldUpByTheBarcode_data()
+{
+    QTest::addColumn<QString>("buttonName");
+    QTest::newRow("cancel") << "bbCancela";
+    QTest::newRow("leave") << "bbSair";
+}
+
+void TestProdutos::abandoningIsNotHeldUpByTheBarcode()
+{
+    QFETCH(QString, buttonName);
+    addProduct(1, QStringLiteral("A"), QStringLiteral("ABC"));
+    m_w = open();
+    QTest::mouseClick(button("BBNovo"), Qt::LeftButton);
+    DataBoundEdit *codFor = edit("DBECodFor");
+    codFor->setFocus();
+    typeText(codFor, QStringLiteral("ABC"));
+    QTest::mouseClick(button(qPrintable(buttonName)), Qt::LeftButton);
+    QVERIFY(m_messages->shown().isEmpty());
+    if (buttonName == QLatin1String("bbCancela"))
+        QCOMPARE(qcad()->state(), DataSet::State::Browse);
+    else
+        QVERIFY(!m_w->isVisible());
+    QCOMPARE(m_db->scalarFromOtherConnection(QStringLiteral("select count(*) from PRODUTOS")).toInt(), 1);
 }
 
 QTEST_MAIN(TestProdutos)
