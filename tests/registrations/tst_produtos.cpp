@@ -204,7 +204,10 @@ void TestProdutos::storedPhotos_data()
     QTest::newRow("bitmap") << encoded(sample(Qt::red), "BMP") << true;
     QTest::newRow("jpeg") << encoded(sample(Qt::red), "JPEG") << true;
     QTest::newRow("png is kept but not shown") << encoded(sample(Qt::red), "PNG") << false;
-    QTest::newRow("gif is kept but not shown") << encoded(sample(Qt::red), "GIF") << false;
+    // Qt reads GIF but does not write it: a 1 x 1 picture, byte by byte.
+    static const char gif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00"
+                              ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;";
+    QTest::newRow("gif is kept but not shown") << QByteArray(gif, sizeof gif - 1) << false;
     QTest::newRow("not a picture") << QByteArray("just some bytes") << false;
 }
 
@@ -212,8 +215,7 @@ void TestProdutos::storedPhotos()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, shown);
-    if (bytes.isEmpty())
-        QSKIP("this Qt cannot write the format");
+    QVERIFY(!bytes.isEmpty());
     addProduct(1, QStringLiteral("A COM FOTO"), QStringLiteral("1"), bytes);
     addProduct(2, QStringLiteral("B SEM FOTO"), QStringLiteral("2"));
     m_w = open();
