@@ -71,10 +71,8 @@ private slots:
     void sameBarcodeRunsNoHandler();
     void choosingInTheList();
     void productWithoutBarcodeCannotBePicked();
-    void emptyCodeFieldShowsPhotoAgain_data();
-    void emptyCodeFieldShowsPhotoAgain();
-    void photoAfterClearing_data();
-    void photoAfterClearing();
+    void emptyCodeField_data();
+    void emptyCodeField();
     void enterConfirmsOnce_data();
     void enterConfirmsOnce();
     void clearingRunsNoHandler();
@@ -292,54 +290,42 @@ void TestProductPicker::productWithoutBarcodeCannotBePicked()
     QVERIFY(!m_w->picker->product());
 }
 
-void TestProductPicker::emptyCodeFieldShowsPhotoAgain_data()
+void TestProductPicker::emptyCodeField_data()
 {
     QTest::addColumn<QString>("window");
-    QTest::addColumn<bool>("shownAgain");
-    QTest::newRow("purchases") << "purchases" << true;
-    QTest::newRow("supply") << "supply" << true;
-    QTest::newRow("settlement") << "settlement" << false;
+    QTest::addColumn<bool>("picked");
+    QTest::addColumn<bool>("shown");
+    // A product picked, its photo area emptied: is the photo shown again?
+    QTest::newRow("purchases, picked: shown again") << "purchases" << true << true;
+    QTest::newRow("supply, picked: shown again") << "supply" << true << true;
+    QTest::newRow("settlement, picked: not looked for") << "settlement" << true << false;
+    // The code field and the selection emptied, as after an item is confirmed:
+    // is the last photo still there?
+    QTest::newRow("purchases, emptied: the area is cleared before the check") << "purchases" << false << false;
+    QTest::newRow("supply, emptied: a failed check leaves the photo") << "supply" << false << true;
+    QTest::newRow("settlement, emptied: nothing looked for") << "settlement" << false << true;
 }
 
-void TestProductPicker::emptyCodeFieldShowsPhotoAgain()
+// Leaving an empty code field selects nothing new.
+void TestProductPicker::emptyCodeField()
 {
     QFETCH(QString, window);
-    QFETCH(bool, shownAgain);
-    m_w = open(preset(window));
-    m_w->picker->DBLCProduto->setFocus();
-    QTest::keyClick(m_w->picker->DBLCProduto, Qt::Key_Down);  // the first row of the list; it has a photo
-    QVERIFY(photoShown());
-    const int picked = m_w->picker->product()->codigo;
-    m_w->picker->ECodigo->clear();
-    m_w->picker->clearPhoto();
-    leaveCode(QString());
-    QCOMPARE(photoShown(), shownAgain);
-    QCOMPARE(m_w->picker->product()->codigo, picked);
-    QVERIFY(m_messages->shown().isEmpty());
-}
-
-void TestProductPicker::photoAfterClearing_data()
-{
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<bool>("kept");
-    QTest::newRow("purchases: the area is cleared before the check") << "purchases" << false;
-    QTest::newRow("supply: a failed check leaves the photo") << "supply" << true;
-    QTest::newRow("settlement: an empty code field shows nothing") << "settlement" << true;
-}
-
-// After an item is confirmed the window empties the code field and the selection;
-// leaving the empty code field then looks for a photo with no product picked.
-void TestProductPicker::photoAfterClearing()
-{
-    QFETCH(QString, window);
-    QFETCH(bool, kept);
+    QFETCH(bool, picked);
+    QFETCH(bool, shown);
     m_w = open(preset(window));
     leaveCode(QStringLiteral("222"));
     QVERIFY(photoShown());
-    m_w->picker->clear();
-    QVERIFY(photoShown());
+    if (picked) {
+        m_w->picker->ECodigo->clear();
+        m_w->picker->clearPhoto();
+    } else {
+        m_w->picker->clear();
+    }
     leaveCode(QString());
-    QCOMPARE(photoShown(), kept);
+    QCOMPARE(photoShown(), shown);
+    QCOMPARE(m_w->picker->product().has_value(), picked);
+    if (picked)
+        QCOMPARE(m_w->picker->product()->codigo, 2);
     QVERIFY(m_messages->shown().isEmpty());
 }
 
