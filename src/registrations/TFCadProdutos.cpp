@@ -59,6 +59,9 @@ TFCadProdutos::TFCadProdutos(Database *db, Transaction *tr, QWidget *parent)
     ELoc = new UpperCaseLineEdit(area);
     ELoc->setObjectName(QStringLiteral("ELoc"));
     ELoc->setFixedWidth(300);
+    // The search text plus the "%" it gets must fit the description's 100
+    // characters, or the database refuses the statement and the list stays empty.
+    ELoc->setMaxLength(99);
     ELoc->installEventFilter(this);
     EnterMovesFocus::install(ELoc);
 

@@ -70,6 +70,7 @@ private slots:
     void cleanup();
     void search_data();
     void search();
+    void longSearchTextStillFinds();
     void emptyListShowsBlankPhoto();
     void storedPhotos_data();
     void storedPhotos();
@@ -185,6 +186,22 @@ void TestProdutos::search()
     QCOMPARE(listedCodes(), codes);
     QCOMPARE(qcad()->currentRow(), codes.isEmpty() ? -1 : 0);
     QVERIFY(m_messages->shown().isEmpty());
+}
+
+void TestProdutos::longSearchTextStillFinds()
+{
+    const QString description = QStringLiteral("COLAR ") + QString(94, QLatin1Char('X'));  // the full 100
+    addProduct(1, description, QStringLiteral("111"));
+    addProduct(2, QStringLiteral("ANEL"), QStringLiteral("222"));
+    m_w = open();
+    auto *loc = m_w->findChild<UpperCaseLineEdit *>(QStringLiteral("ELoc"));
+    for (const QString &typed : {description, QStringLiteral("%") + description.mid(1)}) {
+        loc->clear();
+        loc->setFocus();
+        typeText(loc, typed + QStringLiteral("XYZ"));
+        QCOMPARE(loc->text(), typed.left(99));
+        QCOMPARE(listedCodes(), QList<int>{1});
+    }
 }
 
 void TestProdutos::emptyListShowsBlankPhoto()
