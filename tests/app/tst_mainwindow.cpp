@@ -347,6 +347,27 @@ void TestMainWindow::reconnectErrorIsShownAndWindowStaysUsable()
     QCOMPARE(messages.shown().size(), 1);
 }
 
+// Hands the next modal window that opens to `look`, then closes it.
+class ModalWatcher
+{
+public:
+    explicit ModalWatcher(std::function<void(QDialog *)> look)
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, look = std::move(look)] {
+            auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!modal || !modal->isVisible())
+                return;
+            m_poll.stop();
+            look(modal);
+            QMetaObject::invokeMethod(modal, &QWidget::close, Qt::QueuedConnection);
+        });
+        m_poll.start(10);
+    }
+
+private:
+    QTimer m_poll;
+};
+
 void TestMainWindow::itemsOpenTheirWindows_data()
 {
     QTest::addColumn<QString>("trigger");
@@ -369,15 +390,7 @@ void TestMainWindow::itemsOpenTheirWindows()
     Windows::install(w);
     showActive(w);
     QString opened;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (modal && modal->isVisible() && opened.isEmpty()) {
-            opened = modal->objectName();
-            QMetaObject::invokeMethod(modal, &QWidget::close, Qt::QueuedConnection);
-        }
-    });
-    poll.start(10);
+    ModalWatcher watcher([&](QDialog *modal) { opened = modal->objectName(); });
     if (auto *action = w.findChild<QAction *>(trigger))
         action->trigger();
     else
@@ -393,17 +406,11 @@ void TestMainWindow::helpPictureOpensFeedback()
     Windows::install(w);
     showActive(w);
     QStringList fields;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (modal && modal->isVisible() && fields.isEmpty()) {
-            fields << modal->objectName();
-            for (const char *name : {"ESistema", "ECliente", "EUser"})
-                fields << modal->findChild<QLineEdit *>(QLatin1String(name))->text();
-            QMetaObject::invokeMethod(modal, &QWidget::close, Qt::QueuedConnection);
-        }
+    ModalWatcher watcher([&](QDialog *modal) {
+        fields << modal->objectName();
+        for (const char *name : {"ESistema", "ECliente", "EUser"})
+            fields << modal->findChild<QLineEdit *>(QLatin1String(name))->text();
     });
-    poll.start(10);
     QTest::mouseClick(w.ImgDuvidas, Qt::LeftButton);
     QCOMPARE(fields, (QStringList{QStringLiteral("TFDuvidas"), QStringLiteral("Sistema Quilmark para Lumarel"),
                                   QStringLiteral("Ornavia"), QStringLiteral("ADMIN")}));
