@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QToolBar>
 #include <QTimer>
 #include <QToolButton>
@@ -85,6 +87,9 @@ TFrmPrincipal::TFrmPrincipal(QWidget *parent) : QMainWindow(parent)
     ImgDuvidas->setGeometry(0, 80, 180, 136);
     ImgDuvidas->hide();
     ImgDuvidas->installEventFilter(this);
+    // Maximized; the whole screen too where no window manager honours that.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
 }
 
