@@ -292,8 +292,12 @@ void DataSet::moveTo(int row)
     checkBrowseMode();
     while (row >= m_rows.size() && fetchMore() > 0) {
     }
-    if (row < 0 || row >= m_rows.size())
-        return;
+    if (row >= 0 && row < m_rows.size())
+        setCurrent(row);
+}
+
+void DataSet::setCurrent(int row)
+{
     const bool changed = row != m_current;
     m_current = row;
     m_bof = m_eof = false;
@@ -310,11 +314,7 @@ bool DataSet::locate(const QString &fieldName, const QVariant &value, Qt::CaseSe
         if (row >= m_rows.size() && fetchMore() == 0)
             return false;
         if (sameValue(this->value(row, column), value, cs)) {
-            const bool changed = row != m_current;
-            m_current = row;
-            m_bof = m_eof = false;
-            if (changed)
-                scrolled();
+            setCurrent(row);
             return true;
         }
     }

@@ -155,6 +155,7 @@ private:
     void checkBrowseMode();
     void requireActive(const char *operation) const;
     void scrolled();
+    void setCurrent(int row);  // a held row; afterScroll when it changes
 
     QVector<FieldDef> m_fields;
     int m_dataFieldCount = 0;

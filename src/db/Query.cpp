@@ -503,20 +503,24 @@ void Query::freeStatements()
     m_rowStatements.clear();
 }
 
-void Query::doOpen()
+QVector<QVariant> Query::prepareMain()
 {
     if (m_sql.trimmed().isEmpty())
         throw DbError(QStringLiteral("A consulta não tem instrução SQL."));
     ensureConnected();
     if (!m_main->statement || m_main->sql != m_sql)
         m_main->prepare(m_db, m_tr, m_sql);
-    if (!m_main->isSelect) {
-        exec();
-        throw DbError(QStringLiteral("A instrução não devolve linhas."));
-    }
     QVector<QVariant> values;
     for (const QString &name : std::as_const(m_main->paramNames))
         values.append(m_params.value(name));
+    return values;
+}
+
+void Query::doOpen()
+{
+    const QVector<QVariant> values = prepareMain();
+    if (!m_main->isSelect)
+        throw DbError(QStringLiteral("A instrução não devolve linhas."));
     QueryStatement::Input in;
     m_main->bind(in, m_db, m_tr, values);
     ITransaction *handle = m_tr->handle();
@@ -560,16 +564,8 @@ int Query::doFetch(int count)
 
 void Query::exec()
 {
-    if (m_sql.trimmed().isEmpty())
-        throw DbError(QStringLiteral("A consulta não tem instrução SQL."));
     close();
-    ensureConnected();
-    if (!m_main->statement || m_main->sql != m_sql)
-        m_main->prepare(m_db, m_tr, m_sql);
-    QVector<QVariant> values;
-    for (const QString &name : std::as_const(m_main->paramNames))
-        values.append(m_params.value(name));
-    m_rowsAffected = run(*m_main, values, nullptr);
+    m_rowsAffected = run(*m_main, prepareMain(), nullptr);
 }
 
 int Query::run(QueryStatement &s, const QVector<QVariant> &values, Row *firstRow)

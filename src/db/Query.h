@@ -59,6 +59,7 @@ protected:
 private:
     void ensureConnected();
     void freeStatements();
+    QVector<QVariant> prepareMain();  // prepared main statement; its parameter values in order
     int run(QueryStatement &s, const QVector<QVariant> &values, Row *firstRow);
     QueryStatement &rowStatement(const QString &sql);
     void runRowStatement(const QString &sql, const Row &row, const Row &old, Row *refreshInto);

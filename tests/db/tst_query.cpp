@@ -31,6 +31,7 @@ private slots:
     void nextCode();
     void engineErrors_data();
     void engineErrors();
+    void openingAStatementWithoutRowsRunsNothing();
     void lockedRowFailsAtOnce();
     void calculatedAndLookupFields();
     void memoryTableCopiesByName();
@@ -117,7 +118,7 @@ void TestQuery::columnTypesRoundTrip()
     r.open();
     QCOMPARE(r.rowCount(), 1);
     const Field f = r.field(column);
-    if (!value.isValid() || (value.typeId() == QMetaType::QByteArray && value.toByteArray().isEmpty() && f.isNull())) {
+    if (!value.isValid()) {
         QVERIFY(f.isNull());
         return;
     }
@@ -339,6 +340,19 @@ void TestQuery::engineErrors()
     }
     t.tr().rollback();
     QCOMPARE(t.scalarFromOtherConnection(QStringLiteral("select count(*) from ABASTECER_PRO")).toInt(), 1);
+}
+
+void TestQuery::openingAStatementWithoutRowsRunsNothing()
+{
+    TestDatabase t;
+    Query q(&t.db(), &t.tr());
+    q.setSql(QStringLiteral("insert into KIT (KIT_CODIGO) values (1)"));
+    QVERIFY_THROWS_EXCEPTION(DbError, q.open());
+    QVERIFY(!q.isActive());
+    t.tr().commit();
+    QCOMPARE(t.scalarFromOtherConnection(QStringLiteral("select count(*) from KIT")).toInt(), 0);
+    q.exec();  // the same statement, run as it should be
+    QCOMPARE(q.rowsAffected(), 1);
 }
 
 void TestQuery::lockedRowFailsAtOnce()
