@@ -97,17 +97,17 @@ TFrmPrincipal::~TFrmPrincipal() = default;
 
 QAction *TFrmPrincipal::addItem(QMenu *menu, const QString &name, const QString &caption, bool reconnect)
 {
-    QAction *action = menu->addAction(caption);
-    action->setObjectName(name);
-    m_items.insert(name, MenuItem{action, reconnect, {}});
-    connect(action, &QAction::triggered, this, [this, name] { runItem(name); });
-    return action;
+    return registerItem(menu->addAction(caption), name, reconnect);
 }
 
 QAction *TFrmPrincipal::addTitleItem(const QString &name, const QString &caption, bool reconnect)
 {
     // A menu title without items acts at once when chosen.
-    QAction *action = menuBar()->addAction(caption);
+    return registerItem(menuBar()->addAction(caption), name, reconnect);
+}
+
+QAction *TFrmPrincipal::registerItem(QAction *action, const QString &name, bool reconnect)
+{
     action->setObjectName(name);
     m_items.insert(name, MenuItem{action, reconnect, {}});
     connect(action, &QAction::triggered, this, [this, name] { runItem(name); });

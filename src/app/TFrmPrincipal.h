@@ -70,6 +70,7 @@ private:
 
     QAction *addItem(class QMenu *menu, const QString &name, const QString &caption, bool reconnect);
     QAction *addTitleItem(const QString &name, const QString &caption, bool reconnect);
+    QAction *registerItem(QAction *action, const QString &name, bool reconnect);
     void addToolButton(const QString &name, const QString &caption, const QString &icon, QAction *same);
     void runItem(const QString &actionName);
     void FormActivate();
