@@ -135,13 +135,18 @@ void TFrmPrincipal::setItemAction(const QString &actionName, ItemAction action)
     m_items[actionName].run = std::move(action);
 }
 
-void TFrmPrincipal::setWindowFactory(const QString &actionName, WindowFactory factory)
+TFrmPrincipal::ItemAction TFrmPrincipal::showModal(WindowFactory factory)
 {
-    setItemAction(actionName, [factory = std::move(factory)](TFrmPrincipal &p) {
+    return [factory = std::move(factory)](TFrmPrincipal &p) {
         std::unique_ptr<QDialog> window(factory(p));
         if (window)
             window->exec();
-    });
+    };
+}
+
+void TFrmPrincipal::setWindowFactory(const QString &actionName, WindowFactory factory)
+{
+    setItemAction(actionName, showModal(std::move(factory)));
 }
 
 bool TFrmPrincipal::reconnectsAfter(const QString &actionName) const { return m_items.value(actionName).reconnect; }
@@ -220,11 +225,8 @@ bool TFrmPrincipal::eventFilter(QObject *watched, QEvent *event)
 
 void TFrmPrincipal::ImgDuvidasClick()
 {
-    if (!m_feedback)
-        return;
-    std::unique_ptr<QDialog> window(m_feedback(*this));
-    if (window)
-        window->exec();
+    if (m_feedback)
+        m_feedback(*this);  // no reconnection follows
 }
 
 void TFrmPrincipal::FecharSistemaClick()

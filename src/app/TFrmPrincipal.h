@@ -49,7 +49,7 @@ public:
     bool reconnectsAfter(const QString &actionName) const;
 
     // What runs when the feedback picture is clicked (the feedback window).
-    void setFeedbackFactory(WindowFactory factory) { m_feedback = std::move(factory); }
+    void setFeedbackFactory(WindowFactory factory) { m_feedback = showModal(std::move(factory)); }
 
     QToolBar *TBPrinc;
     QLabel *Imgfundos;
@@ -79,5 +79,6 @@ private:
     void FecharSistemaClick();
 
     QHash<QString, MenuItem> m_items;
-    WindowFactory m_feedback;
+    static ItemAction showModal(WindowFactory factory);
+    ItemAction m_feedback;
 };
