@@ -54,6 +54,7 @@ ProductPicker::ProductPicker(Database *db, Transaction *tr, const Options &optio
                                                  : QStringLiteral("select * from PRODUTOS"));
     QConsulta = new Query(db, tr, this);
     QConsulta->setObjectName(QStringLiteral("QConsulta"));
+    m_busca = new Query(db, tr, this);
 
     ECodigo = new UpperCaseLineEdit(this);
     ECodigo->setObjectName(QStringLiteral("ECodigo"));
@@ -66,6 +67,7 @@ ProductPicker::ProductPicker(Database *db, Transaction *tr, const Options &optio
     DBLCProduto->setFixedWidth(257);
     DBLCProduto->setListSource(QProdutos, QStringLiteral("PRO_CODIGOFOR"), QStringLiteral("PRO_DESCRICAO"));
     FieldExit::install(DBLCProduto, [this] { DBLCProdutoExit(); });
+    DBLCProduto->setFinder([this](const QString &barcode) { return procura(barcode); });
     connect(DBLCProduto, &LookupCombo::changed, this, &ProductPicker::DBLCProdutoChange);
 
     installEnterKey(ECodigo);
@@ -102,20 +104,50 @@ void ProductPicker::abrirProdutos()
     QProdutos->open();
 }
 
+ProductPicker::Product ProductPicker::readProduct(const DataSet &row)
+{
+    Product p;
+    p.codigo = row.field(QStringLiteral("PRO_CODIGO")).asInteger();
+    p.descricao = row.field(QStringLiteral("PRO_DESCRICAO")).asString();
+    p.codigoFor = row.field(QStringLiteral("PRO_CODIGOFOR")).asString();
+    p.custo = row.field(QStringLiteral("PRO_CUSTO")).optionalFloat();
+    p.valorVenda = row.field(QStringLiteral("PRO_VALORVENDA")).optionalFloat();
+    return p;
+}
+
+std::optional<LookupCombo::Found> ProductPicker::procura(const QString &barcode)
+{
+    m_found.reset();
+    // The index serves the barcode as the product window stores it (upper
+    // case); one stored in other letters is still found, the slow way.
+    const QString conditions[] = {QStringLiteral("pro_codigofor = :cod"), QStringLiteral("upper(pro_codigofor) = upper(:cod)")};
+    for (const QString &condition : conditions) {
+        m_busca->setSql(QStringLiteral("select first 1 pro_codigo, pro_descricao, pro_codigofor, pro_custo, pro_valorvenda "
+                                       "from PRODUTOS where %1%2")
+                            .arg(condition, m_options.orderByDescription ? QStringLiteral(" order by pro_descricao") : QString()));
+        m_busca->setParam(QStringLiteral("cod"), barcode);
+        m_busca->open();
+        if (!m_busca->isEmpty())
+            m_found = readProduct(*m_busca);
+        m_busca->close();
+        if (m_found)
+            return LookupCombo::Found{m_found->codigoFor, m_found->descricao};
+    }
+    return std::nullopt;
+}
+
 std::optional<ProductPicker::Product> ProductPicker::product() const
 {
-    if (DBLCProduto->isEmpty() || !QProdutos->isActive() || QProdutos->currentRow() < 0)
+    if (DBLCProduto->isEmpty())
         return std::nullopt;
-    // The selection made the product's row the current one.
-    if (QProdutos->value(QStringLiteral("PRO_CODIGOFOR")).toString() != DBLCProduto->value().toString())
+    const QString selected = DBLCProduto->value().toString();
+    if (m_found && m_found->codigoFor == selected)
+        return m_found;
+    // Chosen in the list: the selection made the product's row the current one.
+    if (!QProdutos->isActive() || QProdutos->currentRow() < 0
+        || QProdutos->value(QStringLiteral("PRO_CODIGOFOR")).toString() != selected)
         return std::nullopt;
-    Product p;
-    p.codigo = QProdutos->field(QStringLiteral("PRO_CODIGO")).asInteger();
-    p.descricao = QProdutos->field(QStringLiteral("PRO_DESCRICAO")).asString();
-    p.codigoFor = QProdutos->field(QStringLiteral("PRO_CODIGOFOR")).asString();
-    p.custo = QProdutos->field(QStringLiteral("PRO_CUSTO")).optionalFloat();
-    p.valorVenda = QProdutos->field(QStringLiteral("PRO_VALORVENDA")).optionalFloat();
-    return p;
+    return readProduct(*QProdutos);
 }
 
 void ProductPicker::clear()
@@ -175,11 +207,10 @@ void ProductPicker::buscarproduto()
         return;
     if (m_options.photo == Photo::ClearFirst)
         clearPhoto();
-    const QVariant code = QProdutos->isActive() && QProdutos->currentRow() >= 0 ? QProdutos->value(QStringLiteral("PRO_CODIGO"))
-                                                                                 : QVariant();
-    if (code.isNull() || DBLCProduto->isEmpty())
+    const std::optional<Product> picked = product();
+    if (!picked)
         return;
-    ProductPhoto::show(*QConsulta, code, *Image1);
+    ProductPhoto::show(*QConsulta, picked->codigo, *Image1);
     if (m_options.autoConfirm && m_auto) {
         m_auto = false;  // one confirmation per product
         emit confirmRequested();

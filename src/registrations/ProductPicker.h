@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LookupCombo.h"
+
 #include <QSize>
 #include <QWidget>
 #include <optional>
@@ -7,7 +9,7 @@
 class Database;
 class Transaction;
 class Query;
-class LookupCombo;
+class DataSet;
 class PictureBox;
 class UpperCaseLineEdit;
 
@@ -87,7 +89,14 @@ signals:
     void confirmRequested();
 
 private:
+    // The product the list would select first for a barcode, by the database's
+    // index rather than by walking the list.
+    std::optional<LookupCombo::Found> procura(const QString &barcode);
+    static Product readProduct(const DataSet &row);
+
     Options m_options;
+    Query *m_busca;
+    std::optional<Product> m_found;  // the last product procura() found
     bool m_auto = false;
     QWidget *m_photoArea = nullptr;
 };

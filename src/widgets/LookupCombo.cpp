@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListView>
+#include <QStylePainter>
 
 LookupCombo::LookupCombo(QWidget *parent) : QComboBox(parent), m_model(new DataSetModel(this))
 {
@@ -49,24 +50,57 @@ int LookupCombo::findRow(int column, const std::function<bool(const QVariant &)>
     }
 }
 
+int LookupCombo::findHeldRow(int column, const std::function<bool(const QVariant &)> &match) const
+{
+    if (!m_ds || !m_ds->isActive() || column < 0)
+        return -1;
+    for (int row = 0; row < m_ds->rowCount(); ++row) {
+        if (match(m_ds->value(row, column)))
+            return row;
+    }
+    return -1;
+}
+
+QString LookupCombo::shownAt(int row) const
+{
+    return row >= 0 && m_ds ? m_ds->value(row, m_ds->fieldIndex(m_shownField)).toString() : QString();
+}
+
 void LookupCombo::setValue(const QString &text)
 {
     const int keyColumn = m_ds && m_ds->isActive() ? m_ds->fieldIndex(m_keyField) : -1;
-    const int row = findRow(keyColumn, [&text](const QVariant &key) {
-        return !key.isNull() && key.toString().compare(text, Qt::CaseInsensitive) == 0;
-    });
-    if (row < 0 && !text.isEmpty() && m_value.isNull()) {
+    QVariant key;
+    QString shown;
+    int row = -1;
+    if (m_finder && keyColumn >= 0) {
+        if (const std::optional<Found> found = m_finder(text)) {
+            key = found->key;
+            shown = found->shown;
+            const QString wanted = key.toString();
+            row = findHeldRow(keyColumn, [&wanted](const QVariant &v) { return v.toString() == wanted; });
+        }
+    } else {
+        row = findRow(keyColumn, [&text](const QVariant &v) {
+            return !v.isNull() && v.toString().compare(text, Qt::CaseInsensitive) == 0;
+        });
+        if (row >= 0) {
+            key = m_ds->value(row, keyColumn);
+            shown = shownAt(row);
+        }
+    }
+    if (key.isNull() && !text.isEmpty() && m_value.isNull()) {
         // A value no row has is a change too: the caller hears that nothing is selected.
         syncIndex();
         emit changed();
         return;
     }
-    setSelection(row >= 0 ? m_ds->value(row, keyColumn) : QVariant(), row);
+    setSelection(key, row, shown);
 }
 
 void LookupCombo::clearValue()
 {
     m_value = QVariant();
+    m_shown.clear();
     m_row = -1;
     syncIndex();
 }
@@ -79,10 +113,10 @@ void LookupCombo::chooseRow(int row)
     QVariant key = m_ds->value(row, keyColumn);
     if (key.toString().isEmpty())
         key = QVariant();
-    setSelection(key, key.isNull() ? -1 : row);
+    setSelection(key, key.isNull() ? -1 : row, key.isNull() ? QString() : shownAt(row));
 }
 
-void LookupCombo::setSelection(const QVariant &value, int row)
+void LookupCombo::setSelection(const QVariant &value, int row, const QString &shown)
 {
     const bool same = value.isNull() ? m_value.isNull() : !m_value.isNull() && m_value.toString() == value.toString();
     if (same) {
@@ -90,6 +124,7 @@ void LookupCombo::setSelection(const QVariant &value, int row)
         return;
     }
     m_value = value;
+    m_shown = shown;
     m_row = row;
     if (row >= 0 && m_ds && !m_ds->isEditing() && m_ds->currentRow() != row) {
         try {
@@ -112,7 +147,9 @@ void LookupCombo::syncIndex()
     if (m_row < 0 && !m_value.isNull()) {
         const int keyColumn = m_ds && m_ds->isActive() ? m_ds->fieldIndex(m_keyField) : -1;
         const QString key = m_value.toString();
-        m_row = findRow(keyColumn, [&key](const QVariant &v) { return v.toString() == key; });
+        const auto same = [&key](const QVariant &v) { return v.toString() == key; };
+        // With a finder the selection needs no row of the list: never fetch for it.
+        m_row = m_finder ? findHeldRow(keyColumn, same) : findRow(keyColumn, same);
     }
     if (currentIndex() != m_row)
         setCurrentIndex(m_row);
@@ -130,7 +167,7 @@ void LookupCombo::keyPressEvent(QKeyEvent *event)
     const QString text = event->text();
     if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
         m_typed.clear();
-        setSelection(QVariant(), -1);
+        setSelection(QVariant(), -1, QString());
         event->accept();
         return;
     }
@@ -151,4 +188,19 @@ void LookupCombo::keyPressEvent(QKeyEvent *event)
     if (row >= 0)
         chooseRow(row);
     event->accept();
+}
+
+void LookupCombo::paintEvent(QPaintEvent *event)
+{
+    if (m_row >= 0 || m_value.isNull()) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    // A row found by the finder and not fetched: its text, as if it were listed.
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText = m_shown;
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 #include "DataSet.h"
 class DataSetModel;
@@ -24,6 +25,21 @@ public:
     void setListSource(DataSet *ds, const QString &keyField, const QString &shownField);
     DataSet *listSource() const { return m_ds; }
 
+    // A keyed search that stands in for walking the list in setValue(): it gives
+    // the key and shown text of the row the list would find first, or nothing.
+    // A row found this way that the list has not fetched yet is shown without
+    // fetching up to it, and the data set's current row stays where it is.
+    struct Found
+    {
+        QVariant key;
+        QString shown;
+    };
+    using Finder = std::function<std::optional<Found>(const QString &text)>;
+    void setFinder(Finder finder) { m_finder = std::move(finder); }
+
+    // The text the box shows: the selected row's shown field.
+    QString shownText() const { return m_value.isNull() ? QString() : m_shown; }
+
     QVariant value() const { return m_value; }
     bool isEmpty() const { return m_value.isNull(); }
     // Selects the first row whose key equals text, letters compared without
@@ -38,11 +54,14 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void chooseRow(int row);
-    void setSelection(const QVariant &value, int row);
+    void setSelection(const QVariant &value, int row, const QString &shown);
     int findRow(int column, const std::function<bool(const QVariant &)> &match) const;
+    int findHeldRow(int column, const std::function<bool(const QVariant &)> &match) const;
+    QString shownAt(int row) const;
     void syncIndex();
 
     QPointer<DataSet> m_ds;
@@ -50,7 +69,9 @@ private:
     QString m_keyField;
     QString m_shownField;
     QVariant m_value;
+    QString m_shown;
     int m_row = -1;
+    Finder m_finder;
     QString m_typed;
     QElapsedTimer m_lastKey;
     bool m_syncing = false;

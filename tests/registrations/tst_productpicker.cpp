@@ -79,6 +79,8 @@ private slots:
     void clickAfterAnUnknownBarcode_data();
     void clickAfterAnUnknownBarcode();
     void labelWindowCopiesBarcodeOnLeavingList();
+    void lateBarcodeFoundWithoutWalkingTheList_data();
+    void lateBarcodeFoundWithoutWalkingTheList();
 
 private:
     std::unique_ptr<PickerWindow> open(const ProductPicker::Options &options);
@@ -408,6 +410,45 @@ void TestProductPicker::labelWindowCopiesBarcodeOnLeavingList()
     m_w->picker->ECodigo->clear();
     m_w->quantity->setFocus(Qt::TabFocusReason);
     QCOMPARE(m_w->picker->ECodigo->text(), QStringLiteral("ABC"));
+}
+
+void TestProductPicker::lateBarcodeFoundWithoutWalkingTheList_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("purchases") << "purchases" << "Z0999";
+    QTest::newRow("settlement") << "settlement" << "Z0999";
+    QTest::newRow("stored in lower case") << "supply" << "LOWER";
+}
+
+// A scanned barcode is found by the index: the list is not fetched up to it,
+// yet the box shows the product and the window gets it with its photo.
+void TestProductPicker::lateBarcodeFoundWithoutWalkingTheList()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, typed);
+    QStringList inserts;
+    for (int i = 0; i < 1000; ++i)
+        inserts << QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO, PRO_CODIGOFOR, PRO_VALORVENDA) "
+                                  "values (%1, 'ZZ PECA %1', 'Z%2', %1)").arg(100 + i).arg(i, 4, 10, QLatin1Char('0'));
+    inserts << QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO, PRO_CODIGOFOR, PRO_VALORVENDA) "
+                              "values (2000, 'ZZZ MINUSCULO', 'lower', 5)");
+    m_db->execute(inserts);
+    m_w = open(preset(window));
+    leaveCode(typed);
+    QVERIFY(m_messages->shown().isEmpty());
+    const auto p = m_w->picker->product();
+    QVERIFY(p);
+    const bool lower = typed == QLatin1String("LOWER");
+    QCOMPARE(p->codigo, lower ? 2000 : 1099);
+    QCOMPARE(p->valorVenda, std::optional<double>(lower ? 5 : 1099));
+    QCOMPARE(m_w->picker->DBLCProduto->shownText(), lower ? QStringLiteral("ZZZ MINUSCULO") : QStringLiteral("ZZ PECA 1099"));
+    QCOMPARE(m_w->picker->ECodigo->text(), lower ? QStringLiteral("lower") : typed);
+    QVERIFY(m_w->picker->QProdutos->rowCount() < 1000);
+    // The same product chosen again from the code field runs no handler.
+    QSignalSpy changes(m_w->picker->DBLCProduto, &LookupCombo::changed);
+    leaveCode(typed);
+    QCOMPARE(changes.size(), 0);
 }
 
 QTEST_MAIN(TestProductPicker)
