@@ -8,6 +8,7 @@
 #include "Query.h"
 #include "RecordNavigator.h"
 #include "Transaction.h"
+#include "WindowFrame.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@ TFCadPadrao::TFCadPadrao(Database *db, Transaction *tr, QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("Arial"), 8));
+    WindowFrame::keepOpenOnEscape(this);
 
     QCad = new Query(db, tr, this);
     QCad->setObjectName(QStringLiteral("QCad"));
@@ -35,14 +37,7 @@ TFCadPadrao::TFCadPadrao(Database *db, Transaction *tr, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    PTitulo = new QLabel(this);
-    PTitulo->setObjectName(QStringLiteral("PTitulo"));
-    PTitulo->setFixedHeight(49);
-    PTitulo->setAlignment(Qt::AlignCenter);
-    PTitulo->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    QFont titleFont(QStringLiteral("Courier New"), 16);
-    titleFont.setBold(true);
-    PTitulo->setFont(titleFont);
+    PTitulo = WindowFrame::titlePanel(this, QString());
     layout->addWidget(PTitulo);
 
     auto *top = new QHBoxLayout;
@@ -69,18 +64,14 @@ TFCadPadrao::TFCadPadrao(Database *db, Transaction *tr, QWidget *parent)
     Shape1->setStyleSheet(QStringLiteral("background-color: gray;"));
     layout->addWidget(Shape1);
 
-    PBotoes = new QFrame(this);
-    PBotoes->setObjectName(QStringLiteral("PBotoes"));
-    PBotoes->setFixedHeight(60);
-    auto *buttons = new QHBoxLayout(PBotoes);
-    buttons->setContentsMargins(8, 9, 8, 9);
-    BBNovo = addButton(QStringLiteral("BBNovo"), QStringLiteral("&Novo"), QStyle::SP_FileIcon);
-    BBAltera = addButton(QStringLiteral("BBAltera"), QStringLiteral("&Altera"), QStyle::SP_FileDialogDetailedView);
-    BBExclui = addButton(QStringLiteral("BBExclui"), QStringLiteral("&Exclui"), QStyle::SP_TrashIcon);
-    bbSalva = addButton(QStringLiteral("bbSalva"), QStringLiteral("&Salva"), QStyle::SP_DialogSaveButton);
-    bbCancela = addButton(QStringLiteral("bbCancela"), QStringLiteral("&Cancela"), QStyle::SP_DialogCancelButton);
-    bbSair = addButton(QStringLiteral("bbSair"), QStringLiteral("Sai&r"), QStyle::SP_DialogCloseButton);
-    buttons->addStretch();
+    PBotoes = WindowFrame::buttonPanel(this);
+    using WindowFrame::addButton;
+    BBNovo = addButton(PBotoes, QStringLiteral("BBNovo"), QStringLiteral("&Novo"), QStyle::SP_FileIcon);
+    BBAltera = addButton(PBotoes, QStringLiteral("BBAltera"), QStringLiteral("&Altera"), QStyle::SP_FileDialogDetailedView);
+    BBExclui = addButton(PBotoes, QStringLiteral("BBExclui"), QStringLiteral("&Exclui"), QStyle::SP_TrashIcon);
+    bbSalva = addButton(PBotoes, QStringLiteral("bbSalva"), QStringLiteral("&Salva"), QStyle::SP_DialogSaveButton);
+    bbCancela = addButton(PBotoes, QStringLiteral("bbCancela"), QStringLiteral("&Cancela"), QStyle::SP_DialogCancelButton);
+    bbSair = addButton(PBotoes, QStringLiteral("bbSair"), QStringLiteral("Sai&r"), QStyle::SP_DialogCloseButton);
     layout->addWidget(PBotoes);
 
     connect(BBNovo, &QPushButton::clicked, this, [this] { BBNovoClick(); });
@@ -95,17 +86,6 @@ TFCadPadrao::TFCadPadrao(Database *db, Transaction *tr, QWidget *parent)
 }
 
 TFCadPadrao::~TFCadPadrao() = default;
-
-QPushButton *TFCadPadrao::addButton(const QString &name, const QString &caption, int icon)
-{
-    auto *button = new QPushButton(style()->standardIcon(QStyle::StandardPixmap(icon)), caption, PBotoes);
-    button->setObjectName(name);
-    button->setFixedSize(98, 41);
-    // Enter clicks the focused button only; it never falls through to another one.
-    button->setAutoDefault(true);
-    PBotoes->layout()->addWidget(button);
-    return button;
-}
 
 void TFCadPadrao::setTitulo(const QString &text) { PTitulo->setText(text); }
 
@@ -353,12 +333,3 @@ void TFCadPadrao::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
 }
 
-void TFCadPadrao::keyPressEvent(QKeyEvent *event)
-{
-    // Escape does not close a registration window: an entry would be lost.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}

@@ -88,7 +88,6 @@ protected:
 
     void minimize(QWindowStateChangeEvent *event);
     void changeEvent(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
     Database *m_db;
     Transaction *m_tr;
@@ -108,7 +107,6 @@ protected:
     Query *QProx;
 
 private:
-    QPushButton *addButton(const QString &name, const QString &caption, int icon);
     void leProximoCodigo();
     bool temRegistro() const;
     void desfaz();

@@ -38,6 +38,50 @@ void LookupCombo::setListSource(DataSet *ds, const QString &keyField, const QStr
     syncIndex();
 }
 
+void LookupCombo::bindField(DataSet *ds, const QString &fieldName)
+{
+    if (m_boundSet)
+        disconnect(m_boundSet, nullptr, this, nullptr);
+    m_boundSet = ds;
+    m_boundField = fieldName;
+    connect(ds, &DataSet::afterOpen, this, &LookupCombo::showField);
+    connect(ds, &DataSet::afterClose, this, &LookupCombo::showField);
+    connect(ds, &DataSet::afterScroll, this, &LookupCombo::showField);
+    connect(ds, &DataSet::stateChanged, this, &LookupCombo::showField);
+    connect(ds, &DataSet::rowChanged, this, [this](int row) {
+        if (m_boundSet && row == m_boundSet->currentRow())
+            showField();
+    });
+    connect(this, &LookupCombo::changed, this, &LookupCombo::writeField, Qt::UniqueConnection);
+    showField();
+}
+
+void LookupCombo::showField()
+{
+    const bool hasRow = m_boundSet && m_boundSet->isActive() && m_boundSet->currentRow() >= 0
+                        && m_boundSet->fieldIndex(m_boundField) >= 0;
+    const QVariant key = hasRow ? m_boundSet->value(m_boundField) : QVariant();
+    const int keyColumn = m_ds && m_ds->isActive() ? m_ds->fieldIndex(m_keyField) : -1;
+    const QString wanted = key.toString();
+    m_row = key.isNull() ? -1 : findRow(keyColumn, [&wanted](const QVariant &v) { return v.toString() == wanted; });
+    m_value = key;
+    m_shown = shownAt(m_row);
+    syncIndex();
+    update();
+}
+
+void LookupCombo::writeField()
+{
+    if (!m_boundSet || !m_boundSet->isEditing())
+        return;
+    try {
+        m_boundSet->setValue(m_boundField, m_value);
+    } catch (const DbError &) {
+        // A key the field cannot hold leaves it as it was; the box shows it again.
+        showField();
+    }
+}
+
 int LookupCombo::findRow(int column, const std::function<bool(const QVariant &)> &match) const
 {
     if (!m_ds || !m_ds->isActive() || column < 0)

@@ -25,6 +25,10 @@ public:
     void setListSource(DataSet *ds, const QString &keyField, const QString &shownField);
     DataSet *listSource() const { return m_ds; }
 
+    // The selection follows a field of a data set's current row (a key of the
+    // list); choosing writes the key into that field while the row is entered.
+    void bindField(DataSet *ds, const QString &fieldName);
+
     // A keyed search that stands in for walking the list in setValue(): it gives
     // the key and shown text of the row the list would find first, or nothing.
     // A row found this way that the list has not fetched yet is shown without
@@ -63,6 +67,8 @@ private:
     int findHeldRow(int column, const std::function<bool(const QVariant &)> &match) const;
     QString shownAt(int row) const;
     void syncIndex();
+    void showField();
+    void writeField();
 
     QPointer<DataSet> m_ds;
     DataSetModel *m_model;
@@ -72,6 +78,8 @@ private:
     QString m_shown;
     int m_row = -1;
     Finder m_finder;
+    QPointer<DataSet> m_boundSet;
+    QString m_boundField;
     QString m_typed;
     QElapsedTimer m_lastKey;
     bool m_syncing = false;

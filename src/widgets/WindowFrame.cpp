@@ -1,0 +1,65 @@
+#include "WindowFrame.h"
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+class EscapeSwallower : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+    }
+};
+
+}  // namespace
+
+namespace WindowFrame {
+
+QLabel *titlePanel(QWidget *window, const QString &text)
+{
+    auto *title = new QLabel(text, window);
+    title->setObjectName(QStringLiteral("PTitulo"));
+    title->setFixedHeight(49);
+    title->setAlignment(Qt::AlignCenter);
+    title->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    QFont font(QStringLiteral("Courier New"), 16);
+    font.setBold(true);
+    title->setFont(font);
+    return title;
+}
+
+QFrame *buttonPanel(QWidget *window)
+{
+    auto *panel = new QFrame(window);
+    panel->setObjectName(QStringLiteral("PBotoes"));
+    panel->setFixedHeight(60);
+    auto *layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(8, 9, 8, 9);
+    layout->addStretch();
+    return panel;
+}
+
+QPushButton *addButton(QFrame *panel, const QString &name, const QString &caption, QStyle::StandardPixmap icon)
+{
+    auto *button = new QPushButton(panel->style()->standardIcon(icon), caption, panel);
+    button->setObjectName(name);
+    button->setFixedSize(98, 41);
+    button->setAutoDefault(true);
+    auto *layout = static_cast<QBoxLayout *>(panel->layout());
+    layout->insertWidget(layout->count() - 1, button);  // before the closing stretch
+    return button;
+}
+
+}  // namespace WindowFrame
+
+void WindowFrame::keepOpenOnEscape(QDialog *dialog) { dialog->installEventFilter(new EscapeSwallower(dialog)); }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QStyle>
+
+class QDialog;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// The frame the business's working windows share: a raised title panel across
+// the top and a panel of large captioned buttons across the bottom.
+namespace WindowFrame {
+
+// "Courier New" 16 bold, centred, 49 pixels high.
+QLabel *titlePanel(QWidget *window, const QString &text);
+
+// The panel with its layout; buttons are added left to right.
+QFrame *buttonPanel(QWidget *window);
+
+// A 98 × 41 button with a picture and a caption. Enter clicks the focused
+// button only; it never falls through to another one.
+QPushButton *addButton(QFrame *panel, const QString &name, const QString &caption, QStyle::StandardPixmap icon);
+
+// Escape no longer closes the dialog: an entry in it would be lost by a slip.
+void keepOpenOnEscape(QDialog *dialog);
+
+}  // namespace WindowFrame
