@@ -5,6 +5,7 @@
 #include "TFCadVendedor.h"
 #include "TFDuvidas.h"
 #include "TFEnviarMail.h"
+#include "TFUntCompra.h"
 #include "TFrmPrincipal.h"
 
 namespace Windows {
@@ -19,6 +20,9 @@ void install(TFrmPrincipal &principal)
     });
     principal.setWindowFactory(QStringLiteral("mnuProdutos"), [](TFrmPrincipal &p) {
         return new TFCadProdutos(&p.DBJoias, &p.TransJoias, &p);
+    });
+    principal.setWindowFactory(QStringLiteral("mnuCompras"), [](TFrmPrincipal &p) {
+        return new TFUntCompra(&p.DBJoias, &p.TransJoias, &p);
     });
     principal.setItemAction(QStringLiteral("mnuRelMaletas"), [](TFrmPrincipal &p) { p.listas.printKits(&p); });
     principal.setItemAction(QStringLiteral("mnuRelFornecedores"), [](TFrmPrincipal &p) { p.listas.printSuppliers(&p); });

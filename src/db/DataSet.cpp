@@ -38,7 +38,9 @@ QString Field::displayText(const FieldDef &d, const QVariant &v)
         return QString();
     if (!d.displayFormat.isEmpty())
         return DisplayFormat::format(v, d.displayFormat);
-    if (!d.editMask.isEmpty()) {
+    // A date's mask ("!99/99/9999;1;_") only shapes typing; it shows as dd/mm/yyyy.
+    const bool isDate = d.type == FieldType::DateTime || d.type == FieldType::Date;
+    if (!d.editMask.isEmpty() && !isDate) {
         // "!\(99\)9999-9999;0;_": the leading "!" and the escapes only matter while typing.
         QString mask = d.editMask.section(QLatin1Char(';'), 0, 0);
         mask.remove(QLatin1Char('!')).remove(QLatin1Char('\\'));

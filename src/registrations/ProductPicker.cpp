@@ -150,6 +150,17 @@ std::optional<ProductPicker::Product> ProductPicker::product() const
     return readProduct(*QProdutos);
 }
 
+std::optional<ProductPicker::Product> ProductPicker::productForCode()
+{
+    std::optional<Product> picked = product();
+    const bool lookedUp = ECodigo->text() == m_lookedUp;  // and told, when nothing matched
+    if (!lookedUp && (!picked || picked->codigoFor.compare(ECodigo->text(), Qt::CaseInsensitive) != 0)) {
+        ECodigoExit();
+        picked = product();
+    }
+    return picked && picked->codigoFor.compare(ECodigo->text(), Qt::CaseInsensitive) == 0 ? picked : std::nullopt;
+}
+
 void ProductPicker::clear()
 {
     ECodigo->clear();
@@ -172,6 +183,7 @@ void ProductPicker::installEnterKey(QWidget *control)
 
 void ProductPicker::ECodigoExit()
 {
+    m_lookedUp = ECodigo->text();
     try {
         if (!ECodigo->text().isEmpty())
             DBLCProduto->setValue(ECodigo->text());  // runs DBLCProdutoChange when the selection changes

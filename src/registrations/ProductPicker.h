@@ -61,6 +61,11 @@ public:
     // the code field holds.
     std::optional<Product> product() const;
 
+    // The product for what the code field holds, looked up now when the field
+    // has not been left since the code was typed (a confirmation by keyboard).
+    // None, after the picker's message, when no product has that barcode.
+    std::optional<Product> productForCode();
+
     // Empties the code field and the selection without running a handler.
     void clear();
     void clearPhoto();
@@ -97,6 +102,7 @@ private:
     Options m_options;
     Query *m_busca;
     std::optional<Product> m_found;  // the last product procura() found
+    QString m_lookedUp;              // the code field's text when it was last left
     bool m_auto = false;
     QWidget *m_photoArea = nullptr;
 };

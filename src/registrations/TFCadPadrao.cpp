@@ -132,15 +132,7 @@ DataBoundEdit *TFCadPadrao::campo(const QString &name, const QString &field, int
 
 QWidget *TFCadPadrao::comRotulo(const QString &caption, QWidget *control)
 {
-    auto *box = new QWidget(m_corpo);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(1);
-    auto *label = new QLabel(caption, box);
-    label->setBuddy(control);
-    layout->addWidget(label);
-    layout->addWidget(control);
-    return box;
+    return WindowFrame::captioned(m_corpo, caption, control);
 }
 
 void TFCadPadrao::mudabotao(bool ok)

@@ -5,6 +5,7 @@
 #include "DisplayFormat.h"
 #include "FieldText.h"
 
+#include <QEvent>
 #include <QRegularExpressionValidator>
 
 DataBoundEdit::DataBoundEdit(QWidget *parent) : UpperCaseLineEdit(parent)
@@ -65,12 +66,14 @@ void DataBoundEdit::showField()
     const int column = fieldColumn();
     const bool editing = column >= 0 && m_ds->isEditing() && m_ds->currentRow() >= 0;
     setReadOnly(!editing);
+    // A disabled edit (a total the window computes) is only ever read: formatted.
+    const bool typing = editing && isEnabled();
     QString text;
     if (column >= 0 && m_ds->currentRow() >= 0) {
         const FieldDef &def = m_ds->fieldDef(column);
         const QVariant value = m_ds->value(m_ds->currentRow(), column);
         // With a mask the edit lays the stored characters out itself.
-        text = editing || !m_mask.isEmpty() ? FieldText::edit(def, value) : Field::displayText(def, value);
+        text = typing || !m_mask.isEmpty() ? FieldText::edit(def, value) : Field::displayText(def, value);
     }
     if (text != this->text() || (!m_mask.isEmpty() && text.isEmpty())) {
         setText(text);
@@ -107,6 +110,13 @@ void DataBoundEdit::writeField()
         // Only values the validator lets through reach here; a refusal leaves the field as it was.
     }
     m_writing = false;
+}
+
+void DataBoundEdit::changeEvent(QEvent *event)
+{
+    UpperCaseLineEdit::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        showField();
 }
 
 void DataBoundEdit::focusOutEvent(QFocusEvent *event)

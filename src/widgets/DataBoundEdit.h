@@ -25,6 +25,7 @@ public:
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void fieldsChanged();

@@ -60,6 +60,19 @@ QPushButton *addButton(QFrame *panel, const QString &name, const QString &captio
     return button;
 }
 
+QWidget *captioned(QWidget *parent, const QString &caption, QWidget *control)
+{
+    auto *box = new QWidget(parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    auto *label = new QLabel(caption, box);
+    label->setBuddy(control);
+    layout->addWidget(label);
+    layout->addWidget(control);
+    return box;
+}
+
 }  // namespace WindowFrame
 
 void WindowFrame::keepOpenOnEscape(QDialog *dialog) { dialog->installEventFilter(new EscapeSwallower(dialog)); }

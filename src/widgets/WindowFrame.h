@@ -22,6 +22,9 @@ QFrame *buttonPanel(QWidget *window);
 // button only; it never falls through to another one.
 QPushButton *addButton(QFrame *panel, const QString &name, const QString &caption, QStyle::StandardPixmap icon);
 
+// A caption above a control (its buddy), as one piece for a window's layout.
+QWidget *captioned(QWidget *parent, const QString &caption, QWidget *control);
+
 // Escape no longer closes the dialog: an entry in it would be lost by a slip.
 void keepOpenOnEscape(QDialog *dialog);
 

@@ -377,6 +377,7 @@ void TestMainWindow::itemsOpenTheirWindows_data()
     QTest::newRow("kits button") << "TBVendedores" << "TFCadVendedor";
     QTest::newRow("products item") << "mnuProdutos" << "TFCadProdutos";
     QTest::newRow("products button") << "TBProdutos" << "TFCadProdutos";
+    QTest::newRow("purchases title") << "mnuCompras" << "TFUntCompra";
 }
 
 void TestMainWindow::itemsOpenTheirWindows()

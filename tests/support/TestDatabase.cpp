@@ -84,13 +84,38 @@ std::unique_ptr<Database> TestDatabase::openOtherConnection() const
 
 QVariant TestDatabase::scalarFromOtherConnection(const QString &sql) const
 {
+    const QList<QVariantList> rows = rowsFromOtherConnection(sql);
+    return rows.isEmpty() ? QVariant() : rows.first().value(0);
+}
+
+QList<QVariantList> TestDatabase::rowsFromOtherConnection(const QString &sql) const
+{
     auto other = openOtherConnection();
     Transaction tr(other.get());
     Query q(other.get(), &tr);
     q.setSql(sql);
     q.open();
-    const QVariant v = q.isEmpty() ? QVariant() : q.value(0, 0);
+    q.fetchAll();
+    QList<QVariantList> rows;
+    for (int r = 0; r < q.rowCount(); ++r) {
+        QVariantList row;
+        for (int c = 0; c < q.fieldCount(); ++c)
+            row << q.value(r, c);
+        rows << row;
+    }
     q.close();
     tr.commit();
-    return v;
+    return rows;
+}
+
+void TestDatabase::executeFromOtherConnection(const QStringList &statements) const
+{
+    auto other = openOtherConnection();
+    Transaction tr(other.get());
+    Query q(other.get(), &tr);
+    for (const QString &s : statements) {
+        q.setSql(s);
+        q.exec();
+    }
+    tr.commit();
 }

@@ -4,6 +4,7 @@
 #include "Transaction.h"
 
 #include <QTemporaryDir>
+#include <QList>
 #include <QVariant>
 #include <memory>
 
@@ -35,6 +36,9 @@ public:
 
     // What another connection sees: committed data only.
     QVariant scalarFromOtherConnection(const QString &sql) const;
+    QList<QVariantList> rowsFromOtherConnection(const QString &sql) const;
+    // Another desktop's work: the statements run and are committed on a second attachment.
+    void executeFromOtherConnection(const QStringList &statements) const;
     std::unique_ptr<Database> openOtherConnection() const;
 
 private:

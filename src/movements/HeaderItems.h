@@ -1,0 +1,102 @@
+#pragma once
+
+#include "DataSet.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+class MemoryTable;
+class QPushButton;
+class QWidget;
+class Query;
+class Transaction;
+
+// A movement on screen, as the purchase and supply windows hold it: its header
+// is the current row of a list query that posts it with the plain row
+// statements of its table, and its items live in an in-memory table until the
+// header is saved. This loads the items of the current header, switches the
+// window between browsing and entry, and saves the header with its items anew
+// (every old item row deleted, one row inserted per list row) in one
+// transaction that is committed, or else rolled back whole with the entry put
+// back as the user left it.
+class HeaderItems : public QObject
+{
+    Q_OBJECT
+public:
+    HeaderItems(Query *header, const QString &keyField, MemoryTable *items, QObject *parent);
+
+    // The items' statements: the select of one header's items (its parameter is
+    // named after the header's key), the delete of every item of a header and the
+    // insert of one, whose parameter named after the key takes the header's code
+    // and whose others take the item field of the same name.
+    struct ItemSql
+    {
+        QStringList select;
+        QString remove;
+        QStringList insert;
+    };
+    void setItemSql(const ItemSql &sql);
+
+    // The query whose one column is the next free code of the header's table.
+    void setNextCode(Query *next) { m_next = next; }
+    int nextCode();
+
+    // What an entry unlocks, what it locks (the lists that must not move under
+    // it), and the buttons of the bottom panel.
+    void setEntryControls(const QList<QWidget *> &entry, const QList<QWidget *> &locked);
+    struct Buttons
+    {
+        QPushButton *novo, *altera, *exclui, *salva, *cancela;
+    };
+    void setButtons(const Buttons &buttons) { m_buttons = buttons; }
+    void ativacampos(bool ok);
+    void mudabotao(bool browsing);
+
+    // Runs after a commit or rollback has closed every query: the window opens
+    // its lists again (errors left to it).
+    void setReopen(std::function<void()> reopen) { m_reopen = std::move(reopen); }
+
+    // Empties the item list and loads the items of the current header; an error
+    // leaves the list as far as it got. Nothing happens while an entry is being
+    // put back after a failed save.
+    void carregaItens();
+
+    // Saves the header being entered and its items, and commits. When another
+    // desktop took the new header's code meanwhile, the next free code is taken
+    // and the save done again. Returns the code saved under. On failure the whole
+    // save is rolled back, the lists reopened, the entry put back as it was
+    // (header values and item list) and the error rethrown; if the entry cannot be
+    // put back (its row was removed meanwhile), entering() is false afterwards.
+    int grava();
+
+    bool entering() const;
+    QVariant currentCode() const;
+
+private:
+    struct Entry
+    {
+        DataSet::State state = DataSet::State::Browse;
+        QVector<QPair<QString, QVariant>> values;
+        QVariant oldKey;
+    };
+    Entry capture() const;
+    int write(bool &headerWritten);
+    void restore(const Entry &entry);
+
+    Query *m_header;
+    QString m_key;
+    MemoryTable *m_items;
+    Query *m_load;
+    Query *m_write;
+    Query *m_next = nullptr;
+    QString m_removeSql;
+    QString m_insertSql;
+    QList<QPointer<QWidget>> m_entry;
+    QList<QPointer<QWidget>> m_locked;
+    Buttons m_buttons{};
+    std::function<void()> m_reopen;
+    bool m_restoring = false;
+};

@@ -1,0 +1,83 @@
+#include "MovementWidgets.h"
+
+#include "DbError.h"
+#include "NumericBox.h"
+#include "Query.h"
+#include "Transaction.h"
+#include "WindowFrame.h"
+
+#include <QDialog>
+#include <QPushButton>
+
+namespace MovementWidgets {
+
+void setUpWindow(QDialog *window, QSize client)
+{
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    window->setFont(QFont(QStringLiteral("Tahoma"), 8));
+    window->setFixedSize(client);
+    WindowFrame::keepOpenOnEscape(window);
+}
+
+Query *query(Database *db, Transaction *tr, QObject *parent, const QString &name, const QString &sql)
+{
+    auto *q = new Query(db, tr, parent);
+    q->setObjectName(name);
+    if (!sql.isEmpty())
+        q->setSql(sql);
+    return q;
+}
+
+void plainRowStatements(Query *query, const QString &table, const QStringList &columns)
+{
+    const QString &key = columns.first();
+    QStringList params;
+    QStringList sets;
+    for (const QString &c : columns) {
+        params << QLatin1Char(':') + c;
+        sets << c + QStringLiteral(" = :") + c;
+    }
+    query->setInsertSql(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
+    query->setUpdateSql(QStringLiteral("update %1 set %2 where %3 = :OLD_%3").arg(table, sets.join(QStringLiteral(", ")), key));
+    query->setDeleteSql(QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(table, key));
+    query->setRefreshSql(QStringLiteral("select * from %1 where %2 = :%2").arg(table, key));
+}
+
+NumericBox *quantityBox(QWidget *parent)
+{
+    auto *box = new NumericBox(parent);
+    box->setObjectName(QStringLiteral("CEQtde"));
+    box->setWholeNumbers(true);
+    box->setRange(1, 999999);
+    box->setDisplayFormat(QStringLiteral(",0;-,0"));
+    box->setValue(1);
+    box->setFixedWidth(70);
+    return box;
+}
+
+QPushButton *itemButton(QWidget *parent, const QString &name, QStyle::StandardPixmap icon, const QString &toolTip)
+{
+    auto *button = new QPushButton(parent->style()->standardIcon(icon), QString(), parent);
+    button->setObjectName(name);
+    button->setToolTip(toolTip);
+    button->setFixedSize(32, 26);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void tabOrder(const QList<QWidget *> &chain)
+{
+    for (int i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void rollback(Transaction *tr)
+{
+    try {
+        tr->rollback();
+    } catch (const DbError &) {
+    }
+}
+
+}  // namespace MovementWidgets

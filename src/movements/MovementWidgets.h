@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QSize>
+#include <QStringList>
+#include <QStyle>
+
+class Database;
+class NumericBox;
+class QDialog;
+class QObject;
+class QPushButton;
+class QWidget;
+class Query;
+class Transaction;
+
+// Pieces the purchase, supply and settlement windows are built of alike.
+namespace MovementWidgets {
+
+// A fixed-size dialog of this client size, centred, with the minimise button
+// but no maximise button, in Tahoma 8, that Escape does not close.
+void setUpWindow(QDialog *window, QSize client);
+
+Query *query(Database *db, Transaction *tr, QObject *parent, const QString &name, const QString &sql);
+
+// The plain insert, update, delete and refresh of a table over these columns,
+// the key first.
+void plainRowStatements(Query *query, const QString &table, const QStringList &columns);
+
+// "Qtde": whole numbers from 1, shown ",0;-,0", starting at 1.
+NumericBox *quantityBox(QWidget *parent);
+
+// A picture button without caption beside the item fields.
+QPushButton *itemButton(QWidget *parent, const QString &name, QStyle::StandardPixmap icon, const QString &toolTip);
+
+void tabOrder(const QList<QWidget *> &chain);
+
+// A rollback after a failure; a connection that is gone has undone the work itself.
+void rollback(Transaction *tr);
+
+}  // namespace MovementWidgets

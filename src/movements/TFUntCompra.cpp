@@ -1,0 +1,389 @@
+#include "TFUntCompra.h"
+
+#include "DataBoundEdit.h"
+#include "DataGrid.h"
+#include "DateBox.h"
+#include "DbError.h"
+#include "EnterMovesFocus.h"
+#include "HeaderItems.h"
+#include "LookupCombo.h"
+#include "MemoryTable.h"
+#include "MessageBoxes.h"
+#include "MovementWidgets.h"
+#include "NumericBox.h"
+#include "ProductPicker.h"
+#include "Query.h"
+#include "Transaction.h"
+#include "UpperCaseLineEdit.h"
+#include "WindowFrame.h"
+
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kCodigo = QStringLiteral("COM_CODIGO");
+const QString kValor = QStringLiteral("COM_VALOR");
+}  // namespace
+
+TFUntCompra::TFUntCompra(Database *db, Transaction *tr, QWidget *parent) : QDialog(parent), m_tr(tr)
+{
+    setObjectName(QStringLiteral("TFUntCompra"));
+    setWindowTitle(QStringLiteral("Compras"));
+    MovementWidgets::setUpWindow(this, QSize(770, 658));
+
+    QFornecedor = MovementWidgets::query(db, tr, this, QStringLiteral("QFornecedor"), QStringLiteral("select * from FORNECEDOR"));
+    QCompra = MovementWidgets::query(db, tr, this, QStringLiteral("QCompra"),
+                                     QStringLiteral("select * from COMPRAS\norder by com_codigo desc"));
+    MovementWidgets::plainRowStatements(QCompra, QStringLiteral("COMPRAS"),
+                                        {kCodigo, QStringLiteral("COM_DATA"), kValor, QStringLiteral("FOR_CODIGO")});
+    QCompra->fieldSettings(kCodigo).displayLabel = QStringLiteral("Cód. Compra");
+    FieldDef &data = QCompra->fieldSettings(QStringLiteral("COM_DATA"));
+    data.displayLabel = QStringLiteral("Data da compra");
+    data.editMask = QStringLiteral("!99/99/9999;1;_");
+    FieldDef &valor = QCompra->fieldSettings(kValor);
+    valor.displayLabel = QStringLiteral("Valor total");
+    valor.displayFormat = QStringLiteral(",0.00");
+    QCompra->fieldSettings(QStringLiteral("FOR_CODIGO")).visible = false;
+    QCompra->addLookupField(QStringLiteral("fornecedor"), QStringLiteral("FOR_CODIGO"), QFornecedor, QStringLiteral("FOR_CODIGO"),
+                            QStringLiteral("FOR_NOME"), 100);
+    QCompra->fieldSettings(QStringLiteral("fornecedor")).displayLabel = QStringLiteral("Fornecedor");
+    QProx = MovementWidgets::query(db, tr, this, QStringLiteral("QProx"),
+                                   QStringLiteral("select coalesce(max(COM_CODIGO),0)+1 as maior from COMPRAS"));
+    QConsulta = MovementWidgets::query(db, tr, this, QStringLiteral("QConsulta"), QString());
+
+    RMDComItens = new MemoryTable(this);
+    RMDComItens->setObjectName(QStringLiteral("RMDComItens"));
+    RMDComItens->addField(QStringLiteral("PRO_CODIGO"), FieldType::Integer, 0, true);
+    RMDComItens->addField(QStringLiteral("COP_QTDE"), FieldType::Integer);
+    RMDComItens->addField(QStringLiteral("PRO_DESCRICAO"), FieldType::String, 100);
+    RMDComItens->addField(QStringLiteral("PRO_CODIGOFOR"), FieldType::String, 13);
+    RMDComItens->addField(QStringLiteral("COP_VLUNIT"), FieldType::Double);
+    RMDComItens->addCalculatedField(QStringLiteral("total"), FieldType::Double);
+    RMDComItens->setCalcFields([](DataSet &item) {
+        const std::optional<int> qtde = item.field(QStringLiteral("COP_QTDE")).optionalInteger();
+        const std::optional<double> unit = item.field(QStringLiteral("COP_VLUNIT")).optionalFloat();
+        item.setValue(QStringLiteral("total"), qtde && unit ? QVariant(*qtde * *unit) : QVariant());
+    });
+    RMDComItens->fieldSettings(QStringLiteral("COP_VLUNIT")).displayFormat = QStringLiteral(",0.00");
+    RMDComItens->fieldSettings(QStringLiteral("total")).displayFormat = QStringLiteral(",0.00");
+    RMDComItens->open();
+
+    m_itens = new HeaderItems(QCompra, kCodigo, RMDComItens, this);
+    m_itens->setItemSql({{QStringLiteral("SELECT C.PRO_CODIGO, C.COM_CODIGO, C.COP_QTDE, C.COP_VLUNIT, "),
+                          QStringLiteral("(SELECT PRO_DESCRICAO FROM PRODUTOS WHERE PRO_CODIGO = C.PRO_CODIGO) AS PRO_DESCRICAO FROM COMPRAS_PRO C"),
+                          QStringLiteral("WHERE COM_CODIGO=:COM_CODIGO")},
+                         QStringLiteral("DELETE FROM COMPRAS_PRO WHERE COM_CODIGO=:COM_CODIGO"),
+                         {QStringLiteral("INSERT INTO COMPRAS_PRO (COM_CODIGO, PRO_CODIGO, COP_VLUNIT, COP_QTDE)"),
+                          QStringLiteral("VALUES (:COM_CODIGO, :PRO_CODIGO, :COP_VLUNIT, :COP_QTDE)")}});
+    m_itens->setNextCode(QProx);
+
+    // Controls
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    PTitulo = WindowFrame::titlePanel(this, QStringLiteral("Compras"));
+    layout->addWidget(PTitulo);
+    auto *body = new QWidget(this);
+    layout->addWidget(body, 1);
+
+    DBLCFor = new LookupCombo(body);
+    DBLCFor->setObjectName(QStringLiteral("DBLCFor"));
+    DBLCFor->setFixedWidth(300);
+    DBLCFor->setListSource(QFornecedor, QStringLiteral("FOR_CODIGO"), QStringLiteral("FOR_NOME"));
+    DBLCFor->bindField(QCompra, QStringLiteral("FOR_CODIGO"));
+    DBData = new DateBox(body);
+    DBData->setObjectName(QStringLiteral("DBData"));
+    DBData->setFixedWidth(110);
+    DBData->bind(QCompra, QStringLiteral("COM_DATA"));
+    DBETotal = new DataBoundEdit(body);
+    DBETotal->setObjectName(QStringLiteral("DBETotal"));
+    DBETotal->setFixedWidth(110);
+    DBETotal->setAlignment(Qt::AlignRight);
+    DBETotal->bind(QCompra, kValor);
+    DBETotal->setEnabled(false);
+
+    picker = new ProductPicker(db, tr, ProductPicker::Options::purchases(), body);
+    CEQtde = MovementWidgets::quantityBox(body);
+    BBConfPro = MovementWidgets::itemButton(body, QStringLiteral("BBConfPro"), QStyle::SP_DialogApplyButton,
+                                            QStringLiteral("Incluir o produto na compra"));
+    BBExcluiPro = MovementWidgets::itemButton(body, QStringLiteral("BBExcluiPro"), QStyle::SP_DialogDiscardButton,
+                                              QStringLiteral("Retirar o produto da compra"));
+
+    GridItensCom = new DataGrid(body);
+    GridItensCom->setObjectName(QStringLiteral("GridItensCom"));
+    GridItensCom->setDataSet(RMDComItens, {{QStringLiteral("PRO_DESCRICAO"), QStringLiteral("Descrição"), 322},
+                                           {QStringLiteral("COP_VLUNIT"), QStringLiteral("Valor unit."), 73},
+                                           {QStringLiteral("COP_QTDE"), QStringLiteral("Qtde"), 0},
+                                           {QStringLiteral("total"), QStringLiteral("Total"), 0}});
+    GBUltimasCompras = new QGroupBox(QStringLiteral("Últimas Compras"), body);
+    GBUltimasCompras->setObjectName(QStringLiteral("GBUltimasCompras"));
+    GridCom = new DataGrid(GBUltimasCompras);
+    GridCom->setObjectName(QStringLiteral("GridCom"));
+    GridCom->setDataSet(QCompra, {{kCodigo, QString(), 0},
+                                  {QStringLiteral("COM_DATA"), QString(), 85},
+                                  {kValor, QString(), 0},
+                                  {QStringLiteral("fornecedor"), QString(), 206}});
+    auto *groupLayout = new QVBoxLayout(GBUltimasCompras);
+    groupLayout->setContentsMargins(6, 4, 6, 6);
+    groupLayout->addWidget(GridCom);
+
+    auto *grid = new QGridLayout(body);
+    grid->setContentsMargins(10, 6, 10, 6);
+    grid->setVerticalSpacing(6);
+    auto *fields = new QVBoxLayout;
+    auto *header = new QHBoxLayout;
+    header->addWidget(WindowFrame::captioned(body, QStringLiteral("Fornecedor"), DBLCFor));
+    header->addWidget(WindowFrame::captioned(body, QStringLiteral("Data"), DBData));
+    header->addWidget(WindowFrame::captioned(body, QStringLiteral("Valor"), DBETotal));
+    header->addStretch();
+    fields->addLayout(header);
+    auto *item = new QHBoxLayout;
+    item->addWidget(picker, 0, Qt::AlignBottom);
+    item->addWidget(WindowFrame::captioned(body, QStringLiteral("Qtde"), CEQtde), 0, Qt::AlignBottom);
+    item->addWidget(BBConfPro, 0, Qt::AlignBottom);
+    item->addWidget(BBExcluiPro, 0, Qt::AlignBottom);
+    item->addStretch();
+    fields->addLayout(item);
+    fields->addStretch();
+    grid->addLayout(fields, 0, 0);
+    grid->addWidget(picker->photoArea(), 0, 1, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(GridItensCom, 1, 0, 1, 2);
+    grid->addWidget(GBUltimasCompras, 2, 0, 1, 2);
+    grid->setRowStretch(1, 1);
+    grid->setRowStretch(2, 1);
+
+    auto *panel = WindowFrame::buttonPanel(this);
+    using WindowFrame::addButton;
+    BBNovo = addButton(panel, QStringLiteral("BBNovo"), QStringLiteral("&Novo"), QStyle::SP_FileIcon);
+    BBAltera = addButton(panel, QStringLiteral("BBAltera"), QStringLiteral("&Altera"), QStyle::SP_FileDialogDetailedView);
+    BBExclui = addButton(panel, QStringLiteral("BBExclui"), QStringLiteral("&Exclui"), QStyle::SP_TrashIcon);
+    bbSalva = addButton(panel, QStringLiteral("bbSalva"), QStringLiteral("&Salva"), QStyle::SP_DialogSaveButton);
+    bbCancela = addButton(panel, QStringLiteral("bbCancela"), QStringLiteral("&Cancela"), QStyle::SP_DialogCancelButton);
+    bbSair = addButton(panel, QStringLiteral("bbSair"), QStringLiteral("Sai&r"), QStyle::SP_DialogCloseButton);
+    layout->addWidget(panel);
+
+    // Enter moves on from the header and item fields.
+    EnterMovesFocus::install(DBLCFor);
+    EnterMovesFocus::install(DBData);
+    picker->installEnterKey(CEQtde);
+    DBData->setUncheckedExits({bbCancela, bbSair});
+    MovementWidgets::tabOrder({BBNovo, BBAltera, BBExclui, bbSalva, bbCancela, bbSair, DBLCFor, DBData, picker->ECodigo,
+                               picker->DBLCProduto, CEQtde, BBConfPro, GridItensCom, DBETotal, GridCom, BBExcluiPro});
+
+    m_itens->setEntryControls({DBLCFor, DBData, picker->ECodigo, picker->DBLCProduto, CEQtde, BBConfPro, GridItensCom, BBExcluiPro},
+                              {GridCom});
+    m_itens->setButtons({BBNovo, BBAltera, BBExclui, bbSalva, bbCancela});
+    m_itens->setReopen([this] { reabreListas(); });
+
+    connect(BBNovo, &QPushButton::clicked, this, &TFUntCompra::BBNovoClick);
+    connect(BBAltera, &QPushButton::clicked, this, &TFUntCompra::BBAlteraClick);
+    connect(BBExclui, &QPushButton::clicked, this, &TFUntCompra::BBExcluiClick);
+    connect(bbSalva, &QPushButton::clicked, this, &TFUntCompra::bbSalvaClick);
+    connect(bbCancela, &QPushButton::clicked, this, &TFUntCompra::bbCancelaClick);
+    connect(bbSair, &QPushButton::clicked, this, &TFUntCompra::bbSairClick);
+    connect(BBConfPro, &QPushButton::clicked, this, &TFUntCompra::BBConfProClick);
+    connect(BBExcluiPro, &QPushButton::clicked, this, &TFUntCompra::BBExcluiProClick);
+
+    m_itens->mudabotao(true);
+    ativacampos(false);
+}
+
+void TFUntCompra::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_ativada) {
+        m_ativada = true;
+        abrirdb();
+    }
+}
+
+// The supplier and product lists; one that cannot be opened stays empty.
+void TFUntCompra::reabreListas()
+{
+    try {
+        QFornecedor->close();
+        QFornecedor->open();
+        picker->abrirProdutos();
+    } catch (const DbError &) {
+    }
+}
+
+void TFUntCompra::abrirdb()
+{
+    reabreListas();
+    try {
+        QCompra->close();
+        QCompra->open();  // the newest purchase is current; its items load
+    } catch (const DbError &) {
+    }
+    ativacampos(false);
+    m_itens->carregaItens();
+}
+
+void TFUntCompra::ativacampos(bool ok) { m_itens->ativacampos(ok); }
+
+void TFUntCompra::buscarproduto() { picker->buscarproduto(); }
+
+bool TFUntCompra::temCompra() const { return QCompra->isActive() && QCompra->currentRow() >= 0; }
+
+void TFUntCompra::somaValor(double total)
+{
+    if (QCompra->isEditing())
+        QCompra->setValue(kValor, QCompra->field(kValor).asFloat() + total);
+}
+
+void TFUntCompra::BBNovoClick()
+{
+    try {
+        QCompra->open();
+        QCompra->append();  // no code yet: the item list empties
+        QCompra->setValue(kCodigo, m_itens->nextCode());
+        QCompra->setValue(QStringLiteral("COM_DATA"), QDateTime(QDate::currentDate(), QTime(0, 0)));
+        QCompra->setValue(kValor, 0.0);
+    } catch (const DbError &e) {
+        MessageBoxes::error(this, e.message());
+        if (QCompra->isEditing())
+            QCompra->cancel();
+        return;
+    }
+    m_itens->mudabotao(false);
+    ativacampos(true);
+    DBLCFor->setFocus();
+    RMDComItens->emptyTable();
+}
+
+void TFUntCompra::BBAlteraClick()
+{
+    if (!temCompra())
+        return;
+    try {
+        QCompra->edit();
+    } catch (const DbError &e) {
+        MessageBoxes::error(this, e.message());
+        return;
+    }
+    ativacampos(true);
+    picker->ECodigo->setFocus();
+    m_itens->mudabotao(false);
+}
+
+void TFUntCompra::BBConfProClick()
+{
+    if (!picker->ECodigo->text().isEmpty()) {
+        if (const std::optional<ProductPicker::Product> p = picker->productForCode()) {
+            // Loaded items carry no barcode: the product's code tells a repeat.
+            if (RMDComItens->locate(QStringLiteral("PRO_CODIGO"), p->codigo)) {
+                MessageBoxes::information(this, QStringLiteral("Este produto já foi selecionado!"));
+            } else {
+                RMDComItens->append();
+                RMDComItens->setValue(QStringLiteral("PRO_CODIGO"), p->codigo);
+                RMDComItens->setValue(QStringLiteral("PRO_DESCRICAO"), p->descricao);
+                RMDComItens->setValue(QStringLiteral("PRO_CODIGOFOR"), picker->ECodigo->text());
+                RMDComItens->setValue(QStringLiteral("COP_QTDE"), int(CEQtde->value()));
+                RMDComItens->setValue(QStringLiteral("COP_VLUNIT"), p->custo.value_or(1.0));
+                RMDComItens->post();
+                picker->ECodigo->setFocus();
+                somaValor(RMDComItens->field(QStringLiteral("total")).asFloat());
+            }
+        }
+    }
+    picker->clear();
+    CEQtde->setValue(1);
+    picker->clearPhoto();
+}
+
+void TFUntCompra::BBExcluiProClick()
+{
+    const QString code = picker->ECodigo->text();
+    bool found = false;
+    if (!code.isEmpty()) {
+        found = RMDComItens->locate(QStringLiteral("PRO_CODIGOFOR"), code);
+        if (found)
+            picker->ECodigo->setFocus();
+    } else {
+        found = RMDComItens->currentRow() >= 0;
+    }
+    if (found) {
+        somaValor(-RMDComItens->field(QStringLiteral("total")).asFloat());
+        RMDComItens->deleteRow();
+    }
+    picker->clear();
+}
+
+void TFUntCompra::mostraCompra(const QVariant &code)
+{
+    abrirdb();
+    try {
+        if (QCompra->isActive())
+            QCompra->locate(kCodigo, code);
+    } catch (const DbError &) {
+        // The newest purchase stays current.
+    }
+}
+
+void TFUntCompra::bbSalvaClick()
+{
+    if (!QCompra->isEditing() || !DBData->check())
+        return;
+    const int tried = QCompra->value(kCodigo).toInt();
+    const bool nova = QCompra->state() == DataSet::State::Insert;
+    int saved = 0;
+    try {
+        saved = m_itens->grava();
+    } catch (const DbError &e) {
+        MessageBoxes::error(this, e.message());
+        if (!m_itens->entering()) {
+            // The purchase changed was removed meanwhile: nothing is left to save.
+            m_itens->mudabotao(true);
+            abrirdb();
+        }
+        return;
+    }
+    m_itens->mudabotao(true);
+    mostraCompra(saved);
+    if (nova && saved != tried)
+        MessageBoxes::information(this, QStringLiteral("O código %1 foi usado em outro computador enquanto esta compra era "
+                                                       "digitada. A compra foi gravada com o código %2.").arg(tried).arg(saved));
+}
+
+void TFUntCompra::bbCancelaClick()
+{
+    ativacampos(false);
+    QCompra->cancel();
+    m_itens->mudabotao(true);
+    picker->clear();
+    picker->clearPhoto();
+    try {
+        picker->abrirProdutos();
+    } catch (const DbError &) {
+    }
+    m_itens->carregaItens();
+}
+
+void TFUntCompra::BBExcluiClick()
+{
+    if (!temCompra())
+        return;
+    if (!MessageBoxes::confirm(this, QStringLiteral("Confirma Exclusão da compra?"))) {
+        m_itens->carregaItens();
+        return;
+    }
+    try {
+        QConsulta->setSql(QStringLiteral("delete from compras_pro where com_codigo = :com_codigo"));
+        QConsulta->setParam(QStringLiteral("com_codigo"), QCompra->value(kCodigo).toInt());
+        QConsulta->exec();
+        m_tr->start();
+        QCompra->deleteRow();
+        m_tr->commit();
+    } catch (const DbError &) {
+        MovementWidgets::rollback(m_tr);
+        MessageBoxes::information(this, QStringLiteral("Não Excluiu, pode estar vinculado a outro cadastro."));
+    }
+    abrirdb();
+}
+
+void TFUntCompra::bbSairClick() { close(); }
