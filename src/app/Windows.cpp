@@ -5,6 +5,7 @@
 #include "TFCadVendedor.h"
 #include "TFDuvidas.h"
 #include "TFEnviarMail.h"
+#include "TFUntAbastecer.h"
 #include "TFUntCompra.h"
 #include "TFrmPrincipal.h"
 
@@ -23,6 +24,9 @@ void install(TFrmPrincipal &principal)
     });
     principal.setWindowFactory(QStringLiteral("mnuCompras"), [](TFrmPrincipal &p) {
         return new TFUntCompra(&p.DBJoias, &p.TransJoias, &p);
+    });
+    principal.setWindowFactory(QStringLiteral("mnuAbastecer"), [](TFrmPrincipal &p) {
+        return new TFUntAbastecer(&p.DBJoias, &p.TransJoias, &p);
     });
     principal.setItemAction(QStringLiteral("mnuRelMaletas"), [](TFrmPrincipal &p) { p.listas.printKits(&p); });
     principal.setItemAction(QStringLiteral("mnuRelFornecedores"), [](TFrmPrincipal &p) { p.listas.printSuppliers(&p); });

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSize>
 #include <QStringList>
+#include <QString>
 #include <QStyle>
 
 class Database;
@@ -16,6 +17,9 @@ class Transaction;
 
 // Pieces the purchase, supply and settlement windows are built of alike.
 namespace MovementWidgets {
+
+// A price on screen in the Brazilian currency format.
+inline const QString kCurrencyFormat = QStringLiteral("R$ #,0.00;-R$ #,0.00");
 
 // A fixed-size dialog of this client size, centred, with the minimise button
 // but no maximise button, in Tahoma 8, that Escape does not close.

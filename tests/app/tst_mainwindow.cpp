@@ -378,6 +378,8 @@ void TestMainWindow::itemsOpenTheirWindows_data()
     QTest::newRow("products item") << "mnuProdutos" << "TFCadProdutos";
     QTest::newRow("products button") << "TBProdutos" << "TFCadProdutos";
     QTest::newRow("purchases title") << "mnuCompras" << "TFUntCompra";
+    QTest::newRow("supply item") << "mnuAbastecer" << "TFUntAbastecer";
+    QTest::newRow("supply button") << "TBAbastercer" << "TFUntAbastecer";
 }
 
 void TestMainWindow::itemsOpenTheirWindows()

@@ -1,0 +1,392 @@
+#include "TFUntAbastecer.h"
+
+#include "DataGrid.h"
+#include "DateBox.h"
+#include "DbError.h"
+#include "EnterMovesFocus.h"
+#include "HeaderItems.h"
+#include "LookupCombo.h"
+#include "MemoryTable.h"
+#include "MessageBoxes.h"
+#include "MovementWidgets.h"
+#include "NumericBox.h"
+#include "ProductPicker.h"
+#include "Query.h"
+#include "Transaction.h"
+#include "UpperCaseLineEdit.h"
+#include "WindowFrame.h"
+
+#include <QDate>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kCodigo = QStringLiteral("ABA_CODIGO");
+const QString kBaixado = QStringLiteral("ABA_DTBAIXADO");
+const QString kAberto = QStringLiteral("ATENÇÃO, não pode ser feito novo abastecimento enquanto não realizar a baixo do anterior!");
+const QString kJaBaixado = QStringLiteral("Não pode ser alterado Abastecimento Baixado !!!");
+}  // namespace
+
+TFUntAbastecer::TFUntAbastecer(Database *db, Transaction *tr, QWidget *parent) : QDialog(parent), m_tr(tr)
+{
+    setObjectName(QStringLiteral("TFUntAbastecer"));
+    setWindowTitle(QStringLiteral("Abastecimentos de Maletas"));
+    MovementWidgets::setUpWindow(this, QSize(771, 565));
+
+    QKit = MovementWidgets::query(db, tr, this, QStringLiteral("QKit"), QStringLiteral("select * from KIT\norder by kit_nome"));
+    QAba = MovementWidgets::query(db, tr, this, QStringLiteral("QAba"),
+                                  QStringLiteral("select * from ABASTECER\nwhere kit_codigo= :kit_codigo \norder by aba_codigo desc"));
+    MovementWidgets::plainRowStatements(QAba, QStringLiteral("ABASTECER"),
+                                        {kCodigo, QStringLiteral("ABA_DATA"), kBaixado, QStringLiteral("KIT_CODIGO")});
+    QAba->fieldSettings(kCodigo).displayLabel = QStringLiteral("Código");
+    for (const QString &date : {QStringLiteral("ABA_DATA"), kBaixado}) {
+        FieldDef &def = QAba->fieldSettings(date);
+        def.editMask = QStringLiteral("!99/99/9999;1;_");
+        def.displayWidth = 75;
+    }
+    QAba->fieldSettings(QStringLiteral("ABA_DATA")).displayLabel = QStringLiteral("Data");
+    QAba->fieldSettings(kBaixado).displayLabel = QStringLiteral("Data baixado");
+    QProx = MovementWidgets::query(db, tr, this, QStringLiteral("QProx"),
+                                   QStringLiteral("select coalesce(max(ABA_CODIGO),0)+1 as maior from ABASTECER"));
+    QConsulta = MovementWidgets::query(db, tr, this, QStringLiteral("QConsulta"), QString());
+
+    RMDAbaItens = new MemoryTable(this);
+    RMDAbaItens->setObjectName(QStringLiteral("RMDAbaItens"));
+    RMDAbaItens->addField(QStringLiteral("PRO_CODIGO"), FieldType::Integer, 0, true);
+    RMDAbaItens->addField(QStringLiteral("PRO_CODIGOFOR"), FieldType::String, 13);
+    RMDAbaItens->addField(kCodigo, FieldType::Integer, 0, true);
+    RMDAbaItens->addField(QStringLiteral("PRO_DESCRICAO"), FieldType::String, 100);
+    RMDAbaItens->addField(QStringLiteral("ABP_QTDE"), FieldType::Integer);
+    RMDAbaItens->addField(QStringLiteral("ABP_VLUNIT"), FieldType::Double);
+    RMDAbaItens->addField(QStringLiteral("ABP_DEVOLVIDO"), FieldType::Integer);
+    RMDAbaItens->fieldSettings(QStringLiteral("ABP_VLUNIT")).displayFormat = MovementWidgets::kCurrencyFormat;
+    RMDAbaItens->open();
+
+    m_itens = new HeaderItems(QAba, kCodigo, RMDAbaItens, this);
+    m_itens->setItemSql({{QStringLiteral("select a.pro_codigo, a.aba_codigo, a.abp_qtde, a.abp_vlunit, coalesce(a.abp_devolvido,0) as abp_devolvido, "),
+                          QStringLiteral("(select pro_codigofor from produtos where pro_codigo=a.pro_codigo) as pro_codigofor, "),
+                          QStringLiteral("(select pro_descricao from produtos where pro_codigo=a.pro_codigo) as pro_descricao from abastecer_pro a"),
+                          QStringLiteral("where aba_codigo=:aba_codigo")},
+                         QStringLiteral("DELETE FROM ABASTECER_PRO \nWHERE ABA_CODIGO=:ABA_CODIGO"),
+                         {QStringLiteral("INSERT INTO ABASTECER_PRO (PRO_CODIGO, ABA_CODIGO, ABP_QTDE, ABP_VLUNIT)"),
+                          QStringLiteral("VALUES (:PRO_CODIGO, :ABA_CODIGO, :ABP_QTDE, :ABP_VLUNIT)")}});
+    m_itens->setNextCode(QProx);
+
+    // Controls
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    PTitulo = WindowFrame::titlePanel(this, QStringLiteral("Abastecimentos de Maletas"));
+    layout->addWidget(PTitulo);
+    auto *body = new QWidget(this);
+    layout->addWidget(body, 1);
+
+    DBLCKit = new LookupCombo(body);
+    DBLCKit->setObjectName(QStringLiteral("DBLCKit"));
+    DBLCKit->setFixedWidth(250);
+    DBLCKit->setListSource(QKit, QStringLiteral("KIT_CODIGO"), QStringLiteral("KIT_NOME"));
+    DBGAba = new DataGrid(body);
+    DBGAba->setObjectName(QStringLiteral("DBGAba"));
+    DBGAba->setFixedWidth(250);
+    DBGAba->setDataSet(QAba, {{kCodigo, QString(), 50}, {QStringLiteral("ABA_DATA"), QString(), 0}, {kBaixado, QString(), 0}});
+    DBEData = new DateBox(body);
+    DBEData->setObjectName(QStringLiteral("DBEData"));
+    DBEData->setFixedWidth(110);
+    DBEData->bind(QAba, QStringLiteral("ABA_DATA"));
+    picker = new ProductPicker(db, tr, ProductPicker::Options::supply(), body);
+    CEQtde = MovementWidgets::quantityBox(body);
+    BBConfPro = MovementWidgets::itemButton(body, QStringLiteral("BBConfPro"), QStyle::SP_DialogApplyButton,
+                                            QStringLiteral("Incluir o produto no abastecimento"));
+    BBExcluiPro = MovementWidgets::itemButton(body, QStringLiteral("BBExcluiPro"), QStyle::SP_DialogDiscardButton,
+                                              QStringLiteral("Retirar o produto do abastecimento"));
+    GridItensKit = new DataGrid(body);
+    GridItensKit->setObjectName(QStringLiteral("GridItensKit"));
+    GridItensKit->setDataSet(RMDAbaItens, {{QStringLiteral("PRO_CODIGOFOR"), QStringLiteral("Código"), 100},
+                                           {QStringLiteral("PRO_DESCRICAO"), QStringLiteral("Produto"), 380},
+                                           {QStringLiteral("ABP_QTDE"), QStringLiteral("Quantidade"), 0},
+                                           {QStringLiteral("ABP_VLUNIT"), QStringLiteral("Vlr Unitário"), 100}});
+
+    auto *grid = new QGridLayout(body);
+    grid->setContentsMargins(10, 6, 10, 6);
+    grid->setVerticalSpacing(6);
+    auto *kit = new QVBoxLayout;
+    kit->addWidget(WindowFrame::captioned(body, QStringLiteral("Selecione a maleta"), DBLCKit));
+    kit->addWidget(WindowFrame::captioned(body, QStringLiteral("Abastecimentos"), DBGAba), 1);
+    grid->addLayout(kit, 0, 0, 2, 1);
+    auto *entry = new QVBoxLayout;
+    entry->addWidget(WindowFrame::captioned(body, QStringLiteral("Data"), DBEData), 0, Qt::AlignLeft);
+    entry->addStretch();
+    auto *item = new QHBoxLayout;
+    item->addWidget(picker, 0, Qt::AlignBottom);
+    item->addWidget(WindowFrame::captioned(body, QStringLiteral("Qtde"), CEQtde), 0, Qt::AlignBottom);
+    item->addWidget(BBConfPro, 0, Qt::AlignBottom);
+    item->addWidget(BBExcluiPro, 0, Qt::AlignBottom);
+    item->addStretch();
+    entry->addLayout(item);
+    grid->addLayout(entry, 0, 1);
+    grid->addWidget(picker->photoArea(), 0, 2, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(GridItensKit, 1, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(1, 1);
+
+    auto *panel = WindowFrame::buttonPanel(this);
+    using WindowFrame::addButton;
+    BBNovo = addButton(panel, QStringLiteral("BBNovo"), QStringLiteral("&Novo"), QStyle::SP_FileIcon);
+    BBAltera = addButton(panel, QStringLiteral("BBAltera"), QStringLiteral("&Altera"), QStyle::SP_FileDialogDetailedView);
+    BBExclui = addButton(panel, QStringLiteral("BBExclui"), QStringLiteral("&Exclui"), QStyle::SP_TrashIcon);
+    bbSalva = addButton(panel, QStringLiteral("bbSalva"), QStringLiteral("&Salva"), QStyle::SP_DialogSaveButton);
+    bbCancela = addButton(panel, QStringLiteral("bbCancela"), QStringLiteral("&Cancela"), QStyle::SP_DialogCancelButton);
+    bbSair = addButton(panel, QStringLiteral("bbSair"), QStringLiteral("Sai&r"), QStyle::SP_DialogCloseButton);
+    layout->addWidget(panel);
+
+    // Enter moves on and, but in the date, arms "auto": a scanner's Enter adds the piece.
+    for (QWidget *w : QList<QWidget *>{DBLCKit, CEQtde, BBConfPro})
+        picker->installEnterKey(w);
+    EnterMovesFocus::install(DBEData);
+    DBEData->setUncheckedExits({bbCancela, bbSair});
+    MovementWidgets::tabOrder({BBNovo, BBAltera, BBExclui, bbSalva, bbCancela, bbSair, GridItensKit, DBLCKit, DBGAba,
+                               picker->ECodigo, picker->DBLCProduto, CEQtde, BBConfPro, DBEData, BBExcluiPro});
+
+    m_itens->setEntryControls({picker->ECodigo, picker->DBLCProduto, CEQtde, BBConfPro, DBEData, BBExcluiPro}, {DBLCKit, DBGAba});
+    m_itens->setButtons({BBNovo, BBAltera, BBExclui, bbSalva, bbCancela});
+    m_itens->setReopen([this] { reabreListas(); });
+
+    connect(DBLCKit, &LookupCombo::changed, this, &TFUntAbastecer::DBLCKitChange);
+    connect(picker, &ProductPicker::confirmRequested, this, &TFUntAbastecer::BBConfProClick);
+    connect(BBNovo, &QPushButton::clicked, this, &TFUntAbastecer::BBNovoClick);
+    connect(BBAltera, &QPushButton::clicked, this, &TFUntAbastecer::BBAlteraClick);
+    connect(BBExclui, &QPushButton::clicked, this, &TFUntAbastecer::BBExcluiClick);
+    connect(bbSalva, &QPushButton::clicked, this, &TFUntAbastecer::bbSalvaClick);
+    connect(bbCancela, &QPushButton::clicked, this, &TFUntAbastecer::bbCancelaClick);
+    connect(bbSair, &QPushButton::clicked, this, &TFUntAbastecer::bbSairClick);
+    connect(BBConfPro, &QPushButton::clicked, this, &TFUntAbastecer::BBConfProClick);
+    connect(BBExcluiPro, &QPushButton::clicked, this, &TFUntAbastecer::BBExcluiProClick);
+
+    m_itens->mudabotao(true);
+    abrirdb();
+}
+
+// The kit and product lists; one that cannot be opened stays empty.
+void TFUntAbastecer::reabreListas()
+{
+    try {
+        QKit->close();
+        QKit->open();
+    } catch (const DbError &) {
+    }
+    try {
+        picker->abrirProdutos();
+    } catch (const DbError &) {
+    }
+}
+
+void TFUntAbastecer::abrirdb()
+{
+    reabreListas();
+    RMDAbaItens->emptyTable();
+    ativacampos(false);
+}
+
+void TFUntAbastecer::ativacampos(bool ok) { m_itens->ativacampos(ok); }
+
+void TFUntAbastecer::buscarproduto() { picker->buscarproduto(); }
+
+bool TFUntAbastecer::temAbastecimento() const { return QAba->isActive() && QAba->currentRow() >= 0; }
+
+bool TFUntAbastecer::baixado() const { return temAbastecimento() && !QAba->field(kBaixado).isNull(); }
+
+void TFUntAbastecer::DBLCKitChange()
+{
+    try {
+        QAba->close();
+        QAba->setParam(QStringLiteral("kit_codigo"), DBLCKit->value());
+        QAba->open();  // the newest supply is current; its items load
+    } catch (const DbError &) {
+    }
+    m_itens->carregaItens();
+}
+
+// Every supply of the kit is looked at, not only the one on screen: a kit
+// never has two open supplies.
+bool TFUntAbastecer::kitTemAberto(int exceptSupply)
+{
+    QConsulta->setSql(QStringLiteral("select count(*) from ABASTECER where KIT_CODIGO = :kit and ABA_DTBAIXADO is null "
+                                     "and ABA_CODIGO <> :aba"));
+    QConsulta->setParam(QStringLiteral("kit"), DBLCKit->value().toInt());
+    QConsulta->setParam(QStringLiteral("aba"), exceptSupply);
+    QConsulta->open();
+    const bool open = QConsulta->value(0, 0).toInt() > 0;
+    QConsulta->close();
+    return open;
+}
+
+void TFUntAbastecer::BBNovoClick()
+{
+    if (DBLCKit->isEmpty()) {
+        MessageBoxes::information(this, QStringLiteral("Selecione uma maleta!"));
+        return;
+    }
+    try {
+        if (kitTemAberto(0)) {
+            MessageBoxes::information(this, kAberto);
+            return;
+        }
+        QAba->open();
+        QAba->append();  // no code yet: the item list empties
+        cod = m_itens->nextCode();
+        QAba->setValue(kCodigo, cod);
+        QAba->setValue(QStringLiteral("KIT_CODIGO"), DBLCKit->value());
+        QAba->setValue(QStringLiteral("ABA_DATA"), QDateTime(QDate::currentDate(), QTime(0, 0)));
+    } catch (const DbError &e) {
+        MessageBoxes::error(this, e.message());
+        if (QAba->isEditing())
+            QAba->cancel();
+        return;
+    }
+    m_itens->mudabotao(false);
+    ativacampos(true);
+    picker->ECodigo->setFocus();
+}
+
+void TFUntAbastecer::BBAlteraClick()
+{
+    if (!temAbastecimento())
+        return;
+    if (baixado()) {
+        MessageBoxes::information(this, kJaBaixado);
+        return;
+    }
+    try {
+        QAba->edit();
+    } catch (const DbError &e) {
+        MessageBoxes::error(this, e.message());
+        return;
+    }
+    ativacampos(true);
+    cod = QAba->value(kCodigo).toInt();
+    picker->ECodigo->setFocus();
+    m_itens->mudabotao(false);
+}
+
+void TFUntAbastecer::BBConfProClick()
+{
+    if (!picker->ECodigo->text().isEmpty()) {
+        if (const std::optional<ProductPicker::Product> p = picker->productForCode()) {
+            if (RMDAbaItens->locate(QStringLiteral("PRO_CODIGO"), p->codigo)) {
+                // The same piece scanned again: one more, whatever the quantity shows.
+                RMDAbaItens->edit();
+                RMDAbaItens->setValue(QStringLiteral("ABP_QTDE"), RMDAbaItens->field(QStringLiteral("ABP_QTDE")).asInteger() + 1);
+                RMDAbaItens->post();
+            } else {
+                RMDAbaItens->append();
+                RMDAbaItens->setValue(QStringLiteral("PRO_CODIGO"), p->codigo);
+                RMDAbaItens->setValue(QStringLiteral("PRO_CODIGOFOR"), picker->ECodigo->text());
+                RMDAbaItens->setValue(kCodigo, cod);
+                RMDAbaItens->setValue(QStringLiteral("PRO_DESCRICAO"), p->descricao);
+                RMDAbaItens->setValue(QStringLiteral("ABP_QTDE"), int(CEQtde->value()));
+                RMDAbaItens->setValue(QStringLiteral("ABP_VLUNIT"), p->valorVenda ? QVariant(*p->valorVenda) : QVariant());
+                RMDAbaItens->post();
+            }
+            picker->ECodigo->setFocus();
+        }
+    }
+    picker->clear();
+    CEQtde->setValue(1);
+    picker->setAuto(false);
+}
+
+void TFUntAbastecer::BBExcluiProClick()
+{
+    const QString code = picker->ECodigo->text();
+    if (!code.isEmpty()) {
+        if (RMDAbaItens->locate(QStringLiteral("PRO_CODIGOFOR"), code)) {
+            RMDAbaItens->deleteRow();
+            picker->ECodigo->setFocus();
+        }
+    } else if (RMDAbaItens->currentRow() >= 0) {
+        RMDAbaItens->deleteRow();
+    }
+    picker->clear();
+    picker->setAuto(false);
+}
+
+void TFUntAbastecer::mostraAbastecimento(int code)
+{
+    abrirdb();
+    DBLCKitChange();
+    try {
+        if (QAba->isActive())
+            QAba->locate(kCodigo, code);
+    } catch (const DbError &) {
+        // The newest supply stays current.
+    }
+}
+
+void TFUntAbastecer::bbSalvaClick()
+{
+    if (!QAba->isEditing() || !DBEData->check())
+        return;
+    const bool novo = QAba->state() == DataSet::State::Insert;
+    const int tried = QAba->value(kCodigo).toInt();
+    int saved = 0;
+    try {
+        // Another desktop may have opened a supply for this kit meanwhile.
+        if (novo && kitTemAberto(tried)) {
+            MessageBoxes::information(this, kAberto);
+            return;
+        }
+        saved = m_itens->grava();
+    } catch (const DbError &e) {
+        MessageBoxes::error(this, e.message());
+        if (!m_itens->entering()) {
+            m_itens->mudabotao(true);
+            mostraAbastecimento(tried);
+        }
+        return;
+    }
+    cod = saved;
+    m_itens->mudabotao(true);
+    mostraAbastecimento(saved);
+    if (novo && saved != tried)
+        MessageBoxes::information(this, QStringLiteral("O código %1 foi usado em outro computador enquanto este abastecimento "
+                                                       "era digitado. O abastecimento foi gravado com o código %2.").arg(tried).arg(saved));
+}
+
+void TFUntAbastecer::bbCancelaClick()
+{
+    ativacampos(false);
+    QAba->cancel();
+    m_itens->mudabotao(true);
+    picker->clear();
+    picker->clearPhoto();
+    RMDAbaItens->emptyTable();
+}
+
+void TFUntAbastecer::BBExcluiClick()
+{
+    if (!temAbastecimento())
+        return;
+    if (baixado()) {
+        MessageBoxes::information(this, kJaBaixado);
+        return;
+    }
+    if (!MessageBoxes::confirm(this, QStringLiteral("Confirma Exclusão do Abastecimento?")))
+        return;
+    try {
+        QConsulta->setSql(QStringLiteral("delete from abastecer_pro where aba_codigo=:aba_codigo"));
+        QConsulta->setParam(QStringLiteral("aba_codigo"), QAba->value(kCodigo).toInt());
+        QConsulta->exec();
+        m_tr->start();
+        QAba->deleteRow();
+        m_tr->commit();
+    } catch (const DbError &) {
+        MovementWidgets::rollback(m_tr);
+        MessageBoxes::information(this, QStringLiteral("Não Excluiu, pode estar vinculado a outro cadastro."));
+    }
+    abrirdb();
+    DBLCKitChange();
+}
+
+void TFUntAbastecer::bbSairClick() { close(); }
