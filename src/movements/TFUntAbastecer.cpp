@@ -40,14 +40,8 @@ TFUntAbastecer::TFUntAbastecer(Database *db, Transaction *tr, QWidget *parent) :
                                   QStringLiteral("select * from ABASTECER\nwhere kit_codigo= :kit_codigo \norder by aba_codigo desc"));
     MovementWidgets::plainRowStatements(QAba, QStringLiteral("ABASTECER"),
                                         {kCodigo, QStringLiteral("ABA_DATA"), kBaixado, QStringLiteral("KIT_CODIGO")});
-    QAba->fieldSettings(kCodigo).displayLabel = QStringLiteral("Código");
-    for (const QString &date : {QStringLiteral("ABA_DATA"), kBaixado}) {
-        FieldDef &def = QAba->fieldSettings(date);
-        def.editMask = QStringLiteral("!99/99/9999;1;_");
-        def.displayWidth = 75;
-    }
-    QAba->fieldSettings(QStringLiteral("ABA_DATA")).displayLabel = QStringLiteral("Data");
-    QAba->fieldSettings(kBaixado).displayLabel = QStringLiteral("Data baixado");
+    for (const QString &date : {QStringLiteral("ABA_DATA"), kBaixado})
+        QAba->fieldSettings(date).editMask = QStringLiteral("!99/99/9999;1;_");
     QProx = MovementWidgets::query(db, tr, this, QStringLiteral("QProx"),
                                    QStringLiteral("select coalesce(max(ABA_CODIGO),0)+1 as maior from ABASTECER"));
     QConsulta = MovementWidgets::query(db, tr, this, QStringLiteral("QConsulta"), QString());
@@ -90,7 +84,10 @@ TFUntAbastecer::TFUntAbastecer(Database *db, Transaction *tr, QWidget *parent) :
     DBGAba = new DataGrid(body);
     DBGAba->setObjectName(QStringLiteral("DBGAba"));
     DBGAba->setFixedWidth(250);
-    DBGAba->setDataSet(QAba, {{kCodigo, QString(), 50}, {QStringLiteral("ABA_DATA"), QString(), 0}, {kBaixado, QString(), 0}});
+    DBGAba->setFixedHeight(150);
+    DBGAba->setDataSet(QAba, {{kCodigo, QStringLiteral("Código"), 50},
+                              {QStringLiteral("ABA_DATA"), QStringLiteral("Data"), 80},
+                              {kBaixado, QStringLiteral("Data baixado"), 80}});
     DBEData = new DateBox(body);
     DBEData->setObjectName(QStringLiteral("DBEData"));
     DBEData->setFixedWidth(110);
@@ -114,22 +111,19 @@ TFUntAbastecer::TFUntAbastecer(Database *db, Transaction *tr, QWidget *parent) :
     auto *kit = new QVBoxLayout;
     kit->addWidget(WindowFrame::captioned(body, QStringLiteral("Selecione a maleta"), DBLCKit));
     kit->addWidget(WindowFrame::captioned(body, QStringLiteral("Abastecimentos"), DBGAba), 1);
-    grid->addLayout(kit, 0, 0, 2, 1);
-    auto *entry = new QVBoxLayout;
-    entry->addWidget(WindowFrame::captioned(body, QStringLiteral("Data"), DBEData), 0, Qt::AlignLeft);
-    entry->addStretch();
+    grid->addLayout(kit, 0, 0);
+    grid->addWidget(WindowFrame::captioned(body, QStringLiteral("Data"), DBEData), 0, 1, Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(picker->photoArea(), 0, 2, Qt::AlignRight | Qt::AlignTop);
     auto *item = new QHBoxLayout;
     item->addWidget(picker, 0, Qt::AlignBottom);
     item->addWidget(WindowFrame::captioned(body, QStringLiteral("Qtde"), CEQtde), 0, Qt::AlignBottom);
     item->addWidget(BBConfPro, 0, Qt::AlignBottom);
     item->addWidget(BBExcluiPro, 0, Qt::AlignBottom);
     item->addStretch();
-    entry->addLayout(item);
-    grid->addLayout(entry, 0, 1);
-    grid->addWidget(picker->photoArea(), 0, 2, Qt::AlignRight | Qt::AlignTop);
-    grid->addWidget(GridItensKit, 1, 1, 1, 2);
+    grid->addLayout(item, 1, 0, 1, 3);
+    grid->addWidget(GridItensKit, 2, 0, 1, 3);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(1, 1);
+    grid->setRowStretch(2, 1);
 
     auto *panel = WindowFrame::buttonPanel(this);
     using WindowFrame::addButton;

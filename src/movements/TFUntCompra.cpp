@@ -123,10 +123,10 @@ TFUntCompra::TFUntCompra(Database *db, Transaction *tr, QWidget *parent) : QDial
     GBUltimasCompras->setObjectName(QStringLiteral("GBUltimasCompras"));
     GridCom = new DataGrid(GBUltimasCompras);
     GridCom->setObjectName(QStringLiteral("GridCom"));
-    GridCom->setDataSet(QCompra, {{kCodigo, QString(), 0},
-                                  {QStringLiteral("COM_DATA"), QString(), 85},
-                                  {kValor, QString(), 0},
-                                  {QStringLiteral("fornecedor"), QString(), 206}});
+    GridCom->setDataSet(QCompra, {{kCodigo, QStringLiteral("Cód. Compra"), 0},
+                                  {QStringLiteral("COM_DATA"), QStringLiteral("Data da compra"), 85},
+                                  {kValor, QStringLiteral("Valor total"), 0},
+                                  {QStringLiteral("fornecedor"), QStringLiteral("Fornecedor"), 206}});
     auto *groupLayout = new QVBoxLayout(GBUltimasCompras);
     groupLayout->setContentsMargins(6, 4, 6, 6);
     groupLayout->addWidget(GridCom);
