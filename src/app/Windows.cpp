@@ -6,6 +6,7 @@
 #include "TFDuvidas.h"
 #include "TFEnviarMail.h"
 #include "TFUntAbastecer.h"
+#include "TFUntBaixar.h"
 #include "TFUntCompra.h"
 #include "TFrmPrincipal.h"
 
@@ -27,6 +28,9 @@ void install(TFrmPrincipal &principal)
     });
     principal.setWindowFactory(QStringLiteral("mnuAbastecer"), [](TFrmPrincipal &p) {
         return new TFUntAbastecer(&p.DBJoias, &p.TransJoias, &p);
+    });
+    principal.setWindowFactory(QStringLiteral("mnuBaixar"), [](TFrmPrincipal &p) {
+        return new TFUntBaixar(&p.DBJoias, &p.TransJoias, &p);
     });
     principal.setItemAction(QStringLiteral("mnuRelMaletas"), [](TFrmPrincipal &p) { p.listas.printKits(&p); });
     principal.setItemAction(QStringLiteral("mnuRelFornecedores"), [](TFrmPrincipal &p) { p.listas.printSuppliers(&p); });

@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "MemoryTable.h"
+#include "MovementWidgets.h"
 #include "Query.h"
 #include "Transaction.h"
 
@@ -134,11 +135,7 @@ int HeaderItems::grava()
         try {
             return write(headerWritten);
         } catch (const DbError &e) {
-            try {
-                m_header->transaction()->rollback();
-            } catch (const DbError &) {
-                // A connection that is gone has undone the work itself.
-            }
+            MovementWidgets::rollback(m_header->transaction());
             restore(entry);
             // Another desktop saved a header under the code read at "&Novo": take
             // the next free one and save again. A clash in the items is not that.
@@ -159,14 +156,19 @@ int HeaderItems::grava()
     }
 }
 
+void HeaderItems::reopenHeader()
+{
+    if (m_reopen)
+        m_reopen();
+    m_header->close();
+    m_header->open();
+}
+
 void HeaderItems::restore(const Entry &entry)
 {
     const QScopedValueRollback<bool> quiet(m_restoring, true);
-    if (m_reopen)
-        m_reopen();
     try {
-        m_header->close();
-        m_header->open();
+        reopenHeader();
         if (entry.state == DataSet::State::Insert) {
             m_header->append();
         } else {
@@ -180,5 +182,16 @@ void HeaderItems::restore(const Entry &entry)
         // The entry cannot be shown again: the window goes back to browsing.
         if (m_header->isEditing())
             m_header->cancel();
+    }
+}
+
+void HeaderItems::reabreMantendoItens(const QVariant &code)
+{
+    const QScopedValueRollback<bool> quiet(m_restoring, true);
+    try {
+        reopenHeader();
+        m_header->locate(m_key, code);
+    } catch (const DbError &) {
+        // The list stays as the error left it; the items stay as entered.
     }
 }

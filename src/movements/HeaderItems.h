@@ -72,6 +72,10 @@ public:
     // put back (its row was removed meanwhile), entering() is false afterwards.
     int grava();
 
+    // Opens the header's list again after the transaction ended and stands on
+    // this header, keeping the item list as it is (work entered and not saved).
+    void reabreMantendoItens(const QVariant &code);
+
     bool entering() const;
     QVariant currentCode() const;
 
@@ -85,6 +89,7 @@ private:
     Entry capture() const;
     int write(bool &headerWritten);
     void restore(const Entry &entry);
+    void reopenHeader();
 
     Query *m_header;
     QString m_key;

@@ -380,6 +380,8 @@ void TestMainWindow::itemsOpenTheirWindows_data()
     QTest::newRow("purchases title") << "mnuCompras" << "TFUntCompra";
     QTest::newRow("supply item") << "mnuAbastecer" << "TFUntAbastecer";
     QTest::newRow("supply button") << "TBAbastercer" << "TFUntAbastecer";
+    QTest::newRow("settlement item") << "mnuBaixar" << "TFUntBaixar";
+    QTest::newRow("settlement button") << "TBBaixar" << "TFUntBaixar";
 }
 
 void TestMainWindow::itemsOpenTheirWindows()

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "PageSet.h"
+#include "Query.h"
+#include "Report.h"
+
+// The receipt of a kit's settlement (ppRLSaida): the sale with its code, date,
+// value and kit, then one line per product sold with the pieces, the unit price
+// and the line's total, and the grand total. Read from the committed sale.
+class SettlementReceipt
+{
+public:
+    SettlementReceipt(Database *db, Transaction *tr);
+
+    // Opens the sale and lays its receipt out; throws DbError.
+    PageSet layout(int sale);
+
+    // The name the preview, the printer job and the PDF offered take.
+    static QString title(int sale);
+
+    Query QSaida;
+    Report ppRLSaida;
+};
