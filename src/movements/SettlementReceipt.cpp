@@ -47,7 +47,7 @@ SettlementReceipt::SettlementReceipt(Database *db, Transaction *tr) : QSaida(db,
     kit.footer().line(0, kPrintableWidth, 1.0);
 
     ReportBand &sale = ppRLSaida.addGroup(QStringLiteral("SAI_CODIGO")).header();
-    sale.setHeight(30.0);
+    sale.setHeight(26.4);
     sale.line(0, kPrintableWidth, 0.5);
     sale.text(QStringLiteral("Saída")).at(3.4, 1.6).font(10, true);
     sale.text(QStringLiteral("Código")).at(3.4, 6.6).font(8, true);
