@@ -7,6 +7,7 @@
 #include "TFEnviarMail.h"
 #include "TFUntAbastecer.h"
 #include "TFUntCompra.h"
+#include "TFUntEtiqueta.h"
 #include "TFrmPrincipal.h"
 
 namespace Windows {
@@ -27,6 +28,9 @@ void install(TFrmPrincipal &principal)
     });
     principal.setWindowFactory(QStringLiteral("mnuAbastecer"), [](TFrmPrincipal &p) {
         return new TFUntAbastecer(&p.DBJoias, &p.TransJoias, &p);
+    });
+    principal.setWindowFactory(QStringLiteral("mnuEtiquetas"), [](TFrmPrincipal &p) {
+        return new TFUntEtiqueta(&p.DBJoias, &p.TransJoias, p.pathimpressora, &p);
     });
     principal.setItemAction(QStringLiteral("mnuRelMaletas"), [](TFrmPrincipal &p) { p.listas.printKits(&p); });
     principal.setItemAction(QStringLiteral("mnuRelFornecedores"), [](TFrmPrincipal &p) { p.listas.printSuppliers(&p); });
