@@ -8,6 +8,7 @@
 #include "TFUntAbastecer.h"
 #include "TFUntBaixar.h"
 #include "TFUntCompra.h"
+#include "TFUntEtiqueta.h"
 #include "TFrmPrincipal.h"
 
 namespace Windows {
@@ -31,6 +32,9 @@ void install(TFrmPrincipal &principal)
     });
     principal.setWindowFactory(QStringLiteral("mnuBaixar"), [](TFrmPrincipal &p) {
         return new TFUntBaixar(&p.DBJoias, &p.TransJoias, &p);
+    });
+    principal.setWindowFactory(QStringLiteral("mnuEtiquetas"), [](TFrmPrincipal &p) {
+        return new TFUntEtiqueta(&p.DBJoias, &p.TransJoias, p.pathimpressora, &p);
     });
     principal.setItemAction(QStringLiteral("mnuRelMaletas"), [](TFrmPrincipal &p) { p.listas.printKits(&p); });
     principal.setItemAction(QStringLiteral("mnuRelFornecedores"), [](TFrmPrincipal &p) { p.listas.printSuppliers(&p); });

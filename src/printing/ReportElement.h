@@ -19,7 +19,8 @@ public:
         PageDescription,  // "Página N de M"
         Date,             // the date the report is printed
         Fill,             // filled rectangle: rules and shaded bars
-        Barcode,          // Code 128 of a field with the code printed under the bars
+        Barcode,          // Code 128 of a field with the code printed under the bars; a code wider
+                          // than the element's width runs past it, whole, for a cut one would not scan
     };
 
     ReportElement(Kind kind, const QString &textOrField);

@@ -1,5 +1,6 @@
 #include "ClassicFonts.h"
 #include "MessageRecorder.h"
+#include "TFUntEtiqueta.h"
 #include "TFUntLogin.h"
 #include "TFrmPrincipal.h"
 #include "Query.h"
@@ -46,6 +47,7 @@ private slots:
     void reconnectErrorIsShownAndWindowStaysUsable();
     void itemsOpenTheirWindows_data();
     void itemsOpenTheirWindows();
+    void labelWindowTakesThePrinterPort();
     void helpPictureOpensFeedback();
     void listItemsShowTheirReports_data();
     void listItemsShowTheirReports();
@@ -382,6 +384,7 @@ void TestMainWindow::itemsOpenTheirWindows_data()
     QTest::newRow("supply button") << "TBAbastercer" << "TFUntAbastecer";
     QTest::newRow("settlement item") << "mnuBaixar" << "TFUntBaixar";
     QTest::newRow("settlement button") << "TBBaixar" << "TFUntBaixar";
+    QTest::newRow("labels item") << "mnuEtiquetas" << "TFUntEtiqueta";
 }
 
 void TestMainWindow::itemsOpenTheirWindows()
@@ -402,6 +405,27 @@ void TestMainWindow::itemsOpenTheirWindows()
         QTest::mouseClick(w.findChild<QToolButton *>(trigger), Qt::LeftButton);
     QCOMPARE(opened, window);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestMainWindow::labelWindowTakesThePrinterPort()
+{
+    QFile ini(m_dataDir.filePath(QStringLiteral("config.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[config]\nimpressora=ARGOX\n");
+    ini.close();
+    TestDatabase t;
+    TFrmPrincipal w;
+    w.feitologin = true;
+    w.DBJoias.setConnectionString(t.connectionString());
+    Windows::install(w);
+    showActive(w);
+    QString port;
+    ModalWatcher watcher([&](QDialog *modal) {
+        if (auto *labels = qobject_cast<TFUntEtiqueta *>(modal))
+            port = labels->porta();
+    });
+    w.findChild<QAction *>(QStringLiteral("mnuEtiquetas"))->trigger();
+    QCOMPARE(port, QStringLiteral("ARGOX"));
 }
 
 void TestMainWindow::helpPictureOpensFeedback()

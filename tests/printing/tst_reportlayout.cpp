@@ -4,6 +4,7 @@
 #include "PagePainter.h"
 #include "Report.h"
 #include "ReportOutput.h"
+#include "TextMetrics.h"
 
 #include <QImage>
 #include <QPainter>
@@ -111,6 +112,7 @@ private slots:
     void code128_data();
     void code128();
     void barcodeElement();
+    void barcodeWiderThanItsBoxIsWhole();
     void painterAlignsAndCuts();
     void pdfHoldsTheTexts();
     void pdfToAFolderThatDoesNotExist();
@@ -579,6 +581,31 @@ void TestReportLayout::barcodeElement()
     }
     QVERIFY(qAbs(text.bottom() - (6.35 + 7.7)) < kTolerance);
     QCOMPARE(pages.texts(0), QStringList{"123456789012"});  // an empty code prints nothing
+}
+
+// A barcode keeps its narrowest bar whatever its box: squeezed or cut it would not scan.
+void TestReportLayout::barcodeWiderThanItsBoxIsWhole()
+{
+    Rows data;
+    data.add(QStringLiteral("BRINCOARGOLA9"));  // 13 characters of code set B: 178 modules, 27.06 mm
+    Report report;
+    report.setDataSet(&data);
+    report.detail().setHeight(12.7);
+    report.detail().barcode(QStringLiteral("ID")).at(4.2, 0).width(24.3).height(7.7).font(5);
+    const PageSet pages = report.layout();
+    qreal right = 0;
+    int bars = 0;
+    for (const PageItem &item : pages.page(0)) {
+        if (item.kind == PageItem::Kind::Fill) {
+            right = qMax(right, item.rect.right());
+            ++bars;
+            QVERIFY(item.rect.width() >= 0.152 - kTolerance);
+        }
+    }
+    QCOMPARE(bars, 15 * 3 + 4);  // start, 13 characters, check, stop
+    QVERIFY(qAbs(right - (6.35 + 4.2 + 178 * 0.152)) < kTolerance);
+    const Placed code = findOne(pages, QStringLiteral("BRINCOARGOLA9"));
+    QVERIFY(code.rect.width() >= TextMetrics::width(pages.font(0), QStringLiteral("BRINCOARGOLA9")));
 }
 
 void TestReportLayout::painterAlignsAndCuts()
