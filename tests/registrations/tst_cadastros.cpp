@@ -471,6 +471,9 @@ void TestCadastros::telephoneMasks()
         }
         QVERIFY(gridColumn >= 0);
         QCOMPARE(grid->model()->index(0, gridColumn).data().toString(), shown);
+        const QAbstractItemView *view = grid;  // the grid's own measure of the number it shows
+        QVERIFY2(grid->columnWidth(gridColumn) >= view->sizeHintForColumn(gridColumn),
+                 qPrintable(QStringLiteral("%1 < %2").arg(grid->columnWidth(gridColumn)).arg(view->sizeHintForColumn(gridColumn))));
     }
 }
 
@@ -543,7 +546,9 @@ void TestCadastros::gridColumns_data()
     QTest::addColumn<QStringList>("titles");
     QTest::addColumn<QList<int>>("widths");  // 0: not fixed by the window
     QTest::addColumn<bool>("resizable");
-    QTest::newRow("supplier") << int(Supplier) << QStringList{"Código", "Nome", "Telefone", "Celular"} << QList<int>{40, 300, 0, 76} << true;
+    // The telephones take the width of a whole number in the grid's font (the 76 pixels the mobile
+    // column was drawn with cut it off).
+    QTest::newRow("supplier") << int(Supplier) << QStringList{"Código", "Nome", "Telefone", "Celular"} << QList<int>{40, 300, 0, 0} << true;
     QTest::newRow("kit") << int(Kit) << QStringList{"Código", "Nome", "Vendedor", "Telefone"} << QList<int>{40, 215, 227, 0} << false;
     QTest::newRow("product") << int(Product) << QStringList{"Código", "Descrição", "Código Fornecedor", "Custo", "Valor Venda"}
                              << QList<int>{0, 0, 0, 0, 0} << true;
