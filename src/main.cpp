@@ -1,6 +1,8 @@
 #include "ClassicFonts.h"
 #include "DbError.h"
+#include "FileDialogColumns.h"
 #include "Paths.h"
+#include "QtTranslations.h"
 #include "Schema.h"
 #include "TFrmPrincipal.h"
 #include "Windows.h"
@@ -45,6 +47,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumarel"));
     ClassicFonts::install();
+    QtTranslations::install();
+    FileDialogColumns::install();
 
     int rc = 0;
     {
