@@ -1,3 +1,4 @@
+#include "ButtonPanelMnemonics.h"
 #include "ClassicFonts.h"
 #include "DbError.h"
 #include "FileDialogColumns.h"
@@ -49,6 +50,7 @@ int main(int argc, char *argv[])
     ClassicFonts::install();
     QtTranslations::install();
     FileDialogColumns::install();
+    ButtonPanelMnemonics::install();
 
     int rc = 0;
     {
