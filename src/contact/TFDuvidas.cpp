@@ -1,5 +1,6 @@
 #include "TFDuvidas.h"
 
+#include "BlankTitle.h"
 #include "IniSettings.h"
 #include "MessageBoxes.h"
 #include "TFEnviarMail.h"
@@ -88,7 +89,7 @@ TFDuvidas::TFDuvidas(QWidget *parent)
 {
     Q_INIT_RESOURCE(contact);  // the library is static: its resources register only when asked
     setObjectName(QStringLiteral("TFDuvidas"));
-    setWindowTitle(QString());
+    BlankTitle::apply(this);
     setFont(QFont(QStringLiteral("Arial"), 10));
 
     const QSize bannerSize(480, 100);

@@ -89,6 +89,10 @@ void TestMainWindow::loginTypesUpperCaseAndEnterMovesOn()
     QTest::keyClicks(login.EDTSenha, QStringLiteral("ziZi"));
     QCOMPARE(login.EDTSenha->text(), QStringLiteral("ZIZI"));
     QCOMPARE(login.EDTSenha->echoMode(), QLineEdit::Password);
+    QCOMPARE(login.EDTSenha->displayText(), QStringLiteral("****"));
+    // A blank title bar: an empty title would make the window system show the program's name.
+    QVERIFY(!login.windowTitle().isEmpty());
+    QCOMPARE(login.windowTitle().trimmed(), QString());
     QTest::keyClick(login.EDTSenha, Qt::Key_Enter);
     QCOMPARE(login.focusWidget(), login.BBConfirmar);
     QTest::keyClick(login.BBConfirmar, Qt::Key_Return);  // a further Enter confirms

@@ -264,7 +264,9 @@ void ContactTest::feedbackWindowAtStart()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    QCOMPARE(window.windowTitle(), QString());
+    // A blank title bar: an empty title would make the window system show the program's name.
+    QVERIFY(!window.windowTitle().isEmpty());
+    QCOMPARE(window.windowTitle().trimmed(), QString());
     checkFixedWithCloseBoxOnly(window);
     QCOMPARE(window.font().family(), QStringLiteral("Arial"));
     QCOMPARE(window.font().pointSize(), 10);
