@@ -59,6 +59,7 @@ void TestQtDialogs::fileDialogInPortugueseWithWholeColumns()
 
     QStringList labels;
     QStringList titles;
+    QStringList types;
     QStringList cut;
     int rows = 0;
     QTimer look;
@@ -73,6 +74,8 @@ void TestQtDialogs::fileDialogInPortugueseWithWholeColumns()
         for (const char *name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
             labels << dialog->findChild<QLabel *>(QLatin1String(name))->text();
         const QAbstractItemView &view = *details;
+        for (int row = 0; row < rows; ++row)
+            types << details->model()->index(row, 2, details->rootIndex()).data().toString();
         for (int column = 0; column < 4; ++column) {
             titles << details->model()->headerData(column, Qt::Horizontal).toString();
             if (column > 0 && details->header()->sectionSize(column) < view.sizeHintForColumn(column))
@@ -91,6 +94,7 @@ void TestQtDialogs::fileDialogInPortugueseWithWholeColumns()
                                   QStringLiteral("Arquivos do tipo:")}));
     QCOMPARE(titles, (QStringList{QStringLiteral("Nome"), QStringLiteral("Tamanho"), QStringLiteral("Tipo"),
                                   QStringLiteral("Data de modificação")}));
+    QCOMPARE(types, (QStringList{QStringLiteral("Pasta"), QStringLiteral("Imagem PNG")}));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
