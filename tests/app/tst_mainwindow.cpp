@@ -564,8 +564,8 @@ void TestMainWindow::sharedLettersGoToTheButtonPanel()
     showActive(login);
     problems << letterClashes(&login);
 
-    for (const char *window :
-         {"TFCadFornecedores", "TFCadVendedor", "TFCadProdutos", "TFUntCompra", "TFUntAbastecer", "TFDuvidas"})
+    for (const char *window : {"TFCadFornecedores", "TFCadVendedor", "TFCadProdutos", "TFUntCompra", "TFUntAbastecer",
+                               "TFUntBaixar", "TFDuvidas"})
         QVERIFY2(opened.contains(QLatin1String(window)), qPrintable(opened.join(QLatin1Char(' '))));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
