@@ -1,6 +1,10 @@
+#include "ButtonPanelMnemonics.h"
 #include "ClassicFonts.h"
+#include "CommandLine.h"
 #include "DbError.h"
+#include "FileDialogColumns.h"
 #include "Paths.h"
+#include "QtTranslations.h"
 #include "Schema.h"
 #include "TFrmPrincipal.h"
 #include "Windows.h"
@@ -8,6 +12,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QIcon>
 #include <QTextStream>
 
 namespace {
@@ -33,18 +38,39 @@ int createDatabase()
 int main(int argc, char *argv[])
 {
     Paths::prepareFirebirdEnvironment();
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--create-database") == 0) {
-            QCoreApplication core(argc, argv);  // no display needed
-            const int rc = createDatabase();
-            Database::shutdownEngine();
-            return rc;
-        }
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = CommandLine::parse(arguments);
+    switch (line.action()) {
+    case CommandLine::Action::Help:
+        QTextStream(stdout) << CommandLine::usage();
+        return 0;
+    case CommandLine::Action::Version:
+        QTextStream(stdout) << CommandLine::version();
+        return 0;
+    case CommandLine::Action::Refuse:
+        QTextStream(stderr) << "lumarel: " << line.error() << "\n\n" << CommandLine::usage();
+        return CommandLine::kRefused;
+    case CommandLine::Action::CreateDatabase: {
+        QCoreApplication core(argc, argv);  // no display needed
+        const int rc = createDatabase();
+        Database::shutdownEngine();
+        return rc;
+    }
+    case CommandLine::Action::Run:
+        break;
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumarel"));
+    QApplication::setApplicationVersion(QStringLiteral(LUMAREL_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("lumarel"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/art/lumarel.svg")));
     ClassicFonts::install();
+    QtTranslations::install();
+    FileDialogColumns::install();
+    ButtonPanelMnemonics::install();
 
     int rc = 0;
     {

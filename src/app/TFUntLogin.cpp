@@ -1,5 +1,6 @@
 #include "TFUntLogin.h"
 
+#include "BlankTitle.h"
 #include "EnterMovesFocus.h"
 #include "MessageBoxes.h"
 #include "UpperCaseLineEdit.h"
@@ -41,7 +42,7 @@ std::function<void()> &TFUntLogin::encerrar()
 TFUntLogin::TFUntLogin(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFUntLogin"));
-    setWindowTitle(QString());
+    BlankTitle::apply(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(419, 148);
 
@@ -62,6 +63,7 @@ TFUntLogin::TFUntLogin(QWidget *parent) : QDialog(parent)
     EDTSenha = new UpperCaseLineEdit(this);
     EDTSenha->setObjectName(QStringLiteral("EDTSenha"));
     EDTSenha->setEchoMode(QLineEdit::Password);
+    EDTSenha->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*", not the style's bullet
     EDTSenha->setGeometry(180, 88, 150, 24);
 
     BBConfirmar = new QPushButton(QStringLiteral("&Confirmar"), this);

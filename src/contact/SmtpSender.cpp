@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QUuid>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,7 +16,6 @@ struct CurlDeleter
 {
     void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
     void operator()(CURLU *url) const { curl_url_cleanup(url); }
-    void operator()(curl_mime *mime) const { curl_mime_free(mime); }
     void operator()(curl_slist *list) const { curl_slist_free_all(list); }
 };
 template<typename T>
@@ -153,27 +153,81 @@ bool isAddress(const QString &address)
     return true;
 }
 
-// Lines end in CRLF on the wire; the quoted-printable encoder keeps CRLF as
-// line breaks and would encode a bare LF as data.
-QByteArray wireBody(QString body)
+// The body in quoted-printable (RFC 2045), UTF-8, its lines ending in CRLF on
+// the wire: encoded lines of at most 76 characters, a soft break ("=" at the
+// end) where a line is longer, blanks at a line's end and every byte beyond
+// printable ASCII escaped. A lone CR or LF in the text is a line break too;
+// a text that does not end in a line break arrives without one.
+QByteArray quotedPrintable(QString body)
 {
+    static const char hex[] = "0123456789ABCDEF";
     body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return body.toUtf8().replace("\n", "\r\n");
+    const QStringList lines = body.split(QLatin1Char('\n'));
+    QByteArray out;
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        if (l > 0)
+            out += "\r\n";
+        const QByteArray line = lines.at(l).toUtf8();
+        qsizetype column = 0;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const uchar c = uchar(line.at(i));
+            const bool last = i + 1 == line.size();
+            const bool plain = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last);
+            const char escaped[] = {'=', hex[c >> 4], hex[c & 15]};
+            const QByteArray piece = plain ? QByteArray(1, char(c)) : QByteArray(escaped, 3);
+            // A line's last piece may take the column a soft break needs otherwise.
+            if (column + piece.size() > (last ? 76 : 75)) {
+                out += "=\r\n";
+                column = 0;
+            }
+            out += piece;
+            column += piece.size();
+        }
+    }
+    // The data must end in a line break; a soft one keeps it out of the text.
+    if (!lines.constLast().isEmpty())
+        out += "=\r\n";
+    return out;
 }
 
-CurlPtr<curl_slist> messageHeaders(const MailMessage &m)
+// The whole message as it goes after DATA: headers, a blank line, the body as
+// the message's one text/plain part (no multipart container around it).
+QByteArray messageData(const MailMessage &m)
 {
     const QString name = m.fromName.trimmed();
     const QByteArray from = name.isEmpty() ? m.from.toUtf8() : displayName(name) + " <" + m.from.toUtf8() + '>';
     const QByteArray domain = m.from.section(QLatin1Char('@'), -1).toUtf8();
-    CurlPtr<curl_slist> headers;
-    for (const QByteArray &line :
-         {"From: " + from, "To: " + m.to.toUtf8(), "Subject: " + headerText(m.subject),
-          "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1(),
-          "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@' + domain + '>'})
-        headers.reset(curl_slist_append(headers.release(), line.constData()));
-    return headers;
+    const QList<QByteArray> headers{
+        "From: " + from,
+        "To: " + m.to.toUtf8(),
+        "Subject: " + headerText(m.subject),
+        "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1(),
+        "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@' + domain + '>',
+        "MIME-Version: 1.0",
+        "Content-Type: text/plain; charset=UTF-8",
+        "Content-Transfer-Encoding: quoted-printable",
+    };
+    QByteArray data;
+    for (const QByteArray &line : headers)
+        data += line + "\r\n";
+    return data + "\r\n" + quotedPrintable(m.body);
+}
+
+// Hands libcurl the message, from its start again at each attempt.
+struct Upload
+{
+    QByteArray data;
+    qsizetype sent = 0;
+};
+
+size_t onCurlRead(char *buffer, size_t size, size_t count, void *user)
+{
+    auto *upload = static_cast<Upload *>(user);
+    const qsizetype n = qMin(qsizetype(size * count), upload->data.size() - upload->sent);
+    memcpy(buffer, upload->data.constData() + upload->sent, size_t(n));
+    upload->sent += n;
+    return size_t(n);
 }
 
 void applyTransport(CURL *h, const SmtpSettings &s)
@@ -251,32 +305,23 @@ bool SmtpSender::send()
 
     // Declared before the handle: libcurl refers to them until the handle is gone.
     Exchange exchange{[this](Step step) { enterStep(step); }, 0, {}};
-    CurlPtr<curl_slist> headers;
-    CurlPtr<curl_slist> recipients;
-    CurlPtr<curl_mime> mime;
+    CurlPtr<curl_slist> recipients(curl_slist_append(nullptr, m.to.toUtf8().constData()));
+    Upload upload;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-
-    headers = messageHeaders(m);
-    recipients.reset(curl_slist_append(nullptr, m.to.toUtf8().constData()));
     enterStep(Headers);
+    upload.data = messageData(m);
+    enterStep(MessageParts);
 
     CurlPtr<CURL> curl(curl_easy_init());
     if (!curl)
         return fail(QStringLiteral("Não foi possível iniciar a biblioteca de rede."));
-    mime.reset(curl_mime_init(curl.get()));
-    curl_mimepart *part = curl_mime_addpart(mime.get());
-    const QByteArray body = wireBody(m.body);
-    curl_mime_data(part, body.constData(), size_t(body.size()));
-    curl_mime_type(part, "text/plain; charset=UTF-8");
-    curl_mime_encoder(part, "quoted-printable");
-    enterStep(MessageParts);
-
     CURL *h = curl.get();
     curl_easy_setopt(h, CURLOPT_CURLU, url.get());
     curl_easy_setopt(h, CURLOPT_MAIL_FROM, m.from.toUtf8().constData());
     curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients.get());
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, onCurlRead);
+    curl_easy_setopt(h, CURLOPT_READDATA, &upload);
     applyTransport(h, s);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
@@ -286,6 +331,7 @@ bool SmtpSender::send()
     for (int attempt = 1;; ++attempt) {
         exchange.refusal = 0;
         exchange.refusalText.clear();
+        upload.sent = 0;
         errorBuffer[0] = '\0';
         const CURLcode result = perform(h, [this] { emit busy(); });
         if (result == CURLE_OK)

@@ -7,7 +7,8 @@
 #include <QString>
 
 // Sends one message over SMTP through libcurl, synchronously in the calling
-// thread. The body goes as a single text/plain part, UTF-8, quoted-printable.
+// thread. The body is the message's only part, text/plain, UTF-8,
+// quoted-printable, with no multipart container around it.
 // mailProcess reports each step as it begins, numbered as the progress gauge
 // of the sending window shows them; a failure reports Failed and then
 // mailException, a success Done and then afterMailProcess.

@@ -1,5 +1,6 @@
 #include "TFDuvidas.h"
 
+#include "BlankTitle.h"
 #include "IniSettings.h"
 #include "MessageBoxes.h"
 #include "TFEnviarMail.h"
@@ -88,7 +89,7 @@ TFDuvidas::TFDuvidas(QWidget *parent)
 {
     Q_INIT_RESOURCE(contact);  // the library is static: its resources register only when asked
     setObjectName(QStringLiteral("TFDuvidas"));
-    setWindowTitle(QString());
+    BlankTitle::apply(this);
     setFont(QFont(QStringLiteral("Arial"), 10));
 
     const QSize bannerSize(480, 100);
@@ -114,36 +115,50 @@ TFDuvidas::TFDuvidas(QWidget *parent)
     BBEmail->setAutoDefault(false);
     bbSair->setAutoDefault(false);
 
+    // Every layout says its spacing: a nested one would take the banner's none.
     auto *fields = new QGridLayout;
+    fields->setHorizontalSpacing(8);
+    fields->setVerticalSpacing(6);
     fields->addWidget(label(this, QStringLiteral("Sistema"), QStringLiteral("Sistema")), 0, 0);
     fields->addWidget(ESistema, 0, 1, 1, 3);
     fields->addWidget(label(this, QStringLiteral("Label1"), QStringLiteral("Cliente")), 1, 0);
     fields->addWidget(ECliente, 1, 1, 1, 3);
     fields->addWidget(label(this, QStringLiteral("Label2"), QStringLiteral("Usuário")), 2, 0);
     fields->addWidget(EUser, 2, 1);
-    fields->addWidget(label(this, QStringLiteral("Label3"), QStringLiteral("Data")), 2, 2, Qt::AlignRight);
+    auto *dataLabel = label(this, QStringLiteral("Label3"), QStringLiteral("Data"));
+    dataLabel->setContentsMargins(10, 0, 0, 0);  // apart from the user's name
+    fields->addWidget(dataLabel, 2, 2);
     fields->addWidget(EData, 2, 3);
     fields->setColumnStretch(1, 1);
 
     auto *kinds = new QGridLayout;
+    kinds->setHorizontalSpacing(16);
+    kinds->setVerticalSpacing(6);
     kinds->addWidget(RBSugestao, 0, 0);
     kinds->addWidget(RBDuvidas, 0, 1);
     kinds->addWidget(RBReclamacoes, 1, 0);
     kinds->addWidget(RBOutros, 1, 1);
+    kinds->setColumnStretch(1, 1);
+
+    auto *text = new QVBoxLayout;
+    text->setSpacing(4);
+    text->addWidget(label(this, QStringLiteral("Label4"), QStringLiteral("Digite seu texto")));
+    text->addWidget(Memo);
 
     auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
     buttons->addStretch();
-    buttons->addWidget(BBEmail);
-    buttons->addWidget(bbSair);
+    for (QPushButton *button : {BBEmail, bbSair}) {
+        button->setMinimumWidth(96);
+        buttons->addWidget(button);
+    }
 
     auto *body = new QVBoxLayout;
-    body->setContentsMargins(12, 10, 12, 12);
+    body->setContentsMargins(14, 12, 14, 14);
+    body->setSpacing(12);
     body->addLayout(fields);
-    body->addSpacing(6);
     body->addLayout(kinds);
-    body->addSpacing(6);
-    body->addWidget(label(this, QStringLiteral("Label4"), QStringLiteral("Digite seu texto")));
-    body->addWidget(Memo);
+    body->addLayout(text);
     body->addLayout(buttons);
 
     auto *root = new QVBoxLayout(this);
@@ -270,11 +285,13 @@ void TFDuvidas::BBEmailClick()
     const bool sent = mail->enviou;
     mail.reset();
 
-    if (sent)
-        MessageBoxes::information(this, QStringLiteral("Seu e-mail foi enviado com Sucesso\n"
-                                                       "Agradecemos sua opinião, logo entraremos em contato"));
-    else
+    if (!sent) {
+        // What the user wrote stays, to be sent again once the mail gets through.
         MessageBoxes::information(this, QStringLiteral("E-Mail não enviado !!!"));
+        return;
+    }
+    MessageBoxes::information(this, QStringLiteral("Seu e-mail foi enviado com Sucesso\n"
+                                                   "Agradecemos sua opinião, logo entraremos em contato"));
     RBSugestao->setChecked(true);
     Memo->setPlainText(kPlaceholder);
 }

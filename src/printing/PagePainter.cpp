@@ -56,19 +56,21 @@ void PagePainter::paint(QPainter &painter, const PageSet &pages, int page, QPoin
             x = r.right() - width;
         else if (item.alignment & Qt::AlignHCenter)
             x = r.center().x() - width / 2;
+        if (width > r.width()) {
+            // A text wider than its box is cut at its edges, between whole glyphs.
+            QVector<qreal> edges;
+            edges.reserve(positions.size() + 1);
+            for (const QPointF &p : std::as_const(positions))
+                edges.append(p.x());
+            edges.append(width);
+            const auto [first, last] = TextMetrics::wholeGlyphs(edges, x, r.left(), r.right());
+            glyphs = glyphs.mid(first, last - first);
+            positions = positions.mid(first, last - first);
+        }
         run.setRawFont(font);
         run.setGlyphIndexes(glyphs);
         run.setPositions(positions);
-        const QPointF baseline(x, r.top() + font.ascent());
-        if (width <= r.width()) {
-            painter.drawGlyphRun(baseline, run);
-        } else {
-            // A text wider than its box is cut at the box's edges.
-            painter.save();
-            painter.setClipRect(QRectF(r.left(), r.top() - r.height(), r.width(), 3 * r.height()));
-            painter.drawGlyphRun(baseline, run);
-            painter.restore();
-        }
+        painter.drawGlyphRun(QPointF(x, r.top() + font.ascent()), run);
         run.clear();  // leaves the glyph lists unshared for the next text
     }
     painter.restore();

@@ -11,6 +11,6 @@ class PagePainter
 public:
     // Draws a page with its top-left corner at 'origin' (device pixels), at
     // 'pixelsPerMm' device pixels per millimetre. Texts wider than their box are
-    // cut at its edges.
+    // cut at its edges, between whole glyphs.
     static void paint(QPainter &painter, const PageSet &pages, int page, QPointF origin, qreal pixelsPerMm);
 };

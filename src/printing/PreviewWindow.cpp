@@ -53,20 +53,34 @@ protected:
 };
 
 // Where a part of an item's text shows on the page, in millimetres: a text
-// wider than its box is cut at the box's edges. Empty when the cut hides it.
+// wider than its box shows the characters that fit in it whole (as the pages
+// are drawn). Empty when the cut hides all of the part.
 QRectF shownPart(const PageSet &pages, const PageItem &item, qsizetype pos, qsizetype length)
 {
-    const QFont &font = pages.font(item.font);
-    const qreal textWidth = TextMetrics::width(font, item.text);
+    const QVector<qreal> edges = TextMetrics::glyphEdges(pages.font(item.font), item.text);
+    const qreal textWidth = edges.constLast();
     qreal x = item.rect.left();
     if (item.alignment & Qt::AlignRight)
         x = item.rect.right() - textWidth;
     else if (item.alignment & Qt::AlignHCenter)
         x = item.rect.center().x() - textWidth / 2;
-    x += TextMetrics::width(font, item.text.left(pos));
-    const qreal left = qMax(x, item.rect.left());
-    const qreal right = qMin(x + TextMetrics::width(font, item.text.mid(pos, length)), item.rect.right());
-    return right > left ? QRectF(left, item.rect.top(), right - left, item.rect.height()) : QRectF();
+    std::pair<qsizetype, qsizetype> drawn(0, edges.size() - 1);
+    if (textWidth > item.rect.width())
+        drawn = TextMetrics::wholeGlyphs(edges, x, item.rect.left(), item.rect.right());
+    // One glyph per character, two characters for one beyond the basic plane.
+    qsizetype shownFirst = -1;
+    qsizetype shownLast = -1;
+    for (qsizetype glyph = 0, at = 0; glyph < edges.size() - 1 && at < pos + length; ++glyph) {
+        if (at >= pos && glyph >= drawn.first && glyph < drawn.second) {
+            if (shownFirst < 0)
+                shownFirst = glyph;
+            shownLast = glyph + 1;
+        }
+        at += item.text.at(at).isHighSurrogate() ? 2 : 1;
+    }
+    if (shownFirst < 0)
+        return {};
+    return QRectF(x + edges[shownFirst], item.rect.top(), edges[shownLast] - edges[shownFirst], item.rect.height());
 }
 
 }  // namespace

@@ -45,3 +45,29 @@ qreal TextMetrics::width(const QFont &font, const QString &text)
     QVector<QPointF> positions;
     return layout(rawFont(font, kReferencePixelsPerMm), text, &glyphs, &positions) / kReferencePixelsPerMm;
 }
+
+QVector<qreal> TextMetrics::glyphEdges(const QFont &font, const QString &text)
+{
+    QVector<quint32> glyphs;
+    QVector<QPointF> positions;
+    const qreal width = layout(rawFont(font, kReferencePixelsPerMm), text, &glyphs, &positions);
+    QVector<qreal> edges;
+    edges.reserve(positions.size() + 1);
+    for (const QPointF &p : positions)
+        edges.append(p.x() / kReferencePixelsPerMm);
+    edges.append(width / kReferencePixelsPerMm);
+    return edges;
+}
+
+std::pair<qsizetype, qsizetype> TextMetrics::wholeGlyphs(const QVector<qreal> &edges, qreal x, qreal left, qreal right)
+{
+    constexpr qreal kSlack = 1e-6;  // a glyph ending on the edge itself fits, whatever the rounding
+    const qsizetype glyphs = edges.size() - 1;
+    qsizetype first = 0;
+    while (first < glyphs && x + edges[first] < left - kSlack)
+        ++first;
+    qsizetype last = first;
+    while (last < glyphs && x + edges[last + 1] <= right + kSlack)
+        ++last;
+    return {first, last};
+}

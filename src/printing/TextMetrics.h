@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include <utility>
+
 // Texts as glyphs of a font at a size in device pixels per millimetre, placed
 // by the font's design advances: the same widths on the screen, the printer
 // and PDF, and no text shaping, which would cost more than all the rest when a
@@ -22,4 +24,12 @@ public:
     // In millimetres.
     static qreal lineHeight(const QFont &font);
     static qreal width(const QFont &font, const QString &text);
+    // Where each glyph of a text starts and, last, where the final one ends (one
+    // value more than glyphs), in millimetres from the text's start.
+    static QVector<qreal> glyphEdges(const QFont &font, const QString &text);
+
+    // A text set from x that is wider than its box, from left to right, shows
+    // the glyphs lying in the box whole and never part of one: the glyphs
+    // [first, last) of those edges (in any one unit) that do.
+    static std::pair<qsizetype, qsizetype> wholeGlyphs(const QVector<qreal> &edges, qreal x, qreal left, qreal right);
 };

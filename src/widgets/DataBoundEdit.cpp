@@ -12,6 +12,11 @@ DataBoundEdit::DataBoundEdit(QWidget *parent) : UpperCaseLineEdit(parent)
 {
     connect(this, &QLineEdit::textEdited, this, &DataBoundEdit::writeField);
     setReadOnly(true);
+    // Disabled while browsing, the edit still shows the current row: its text
+    // keeps the normal colour on the style's disabled (read-only) background.
+    QPalette readable = palette();
+    readable.setColor(QPalette::Disabled, QPalette::Text, readable.color(QPalette::Active, QPalette::Text));
+    setPalette(readable);
 }
 
 void DataBoundEdit::bind(DataSet *ds, const QString &fieldName)

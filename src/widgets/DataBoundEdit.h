@@ -12,7 +12,8 @@
 // writes what the user types into the field while the data set is editing.
 // Upper case by default; the length limit is the field's size; the field's
 // edit mask shows as a Qt input mask, and the field stores what the mask keeps
-// (the typed characters only, for the telephone masks).
+// (the typed characters only, for the telephone masks). Disabled, it stays
+// readable: normal text on a read-only background.
 class DataBoundEdit : public UpperCaseLineEdit
 {
     Q_OBJECT

@@ -2,8 +2,10 @@
 
 #include "DataSet.h"
 #include "DbError.h"
+#include "EditMask.h"
 #include "MessageBoxes.h"
 
+#include <QEvent>
 #include <QHeaderView>
 
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent), m_model(new DataSetModel(this))
@@ -55,21 +57,47 @@ int DataGrid::defaultWidth(int column) const
         const FieldDef &def = dataSet()->fieldDef(field);
         if (def.displayWidth > 0)
             return def.displayWidth;
-        if (!def.editMask.isEmpty())
-            chars = def.editMask.section(QLatin1Char(';'), 0, 0).remove(QLatin1Char('\\')).remove(QLatin1Char('!')).size();
-        else if (def.type == FieldType::String)
+        if (def.type == FieldType::String)
             chars = qBound(4, def.size, 64);
     }
     const int title = fontMetrics().horizontalAdvance(m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
     return qMax(chars * fontMetrics().averageCharWidth(), title) + 8;
 }
 
+// The widest the masked value can be: every place holding the widest digit,
+// in a cell of this grid with its padding and rule.
+int DataGrid::maskedWidth(int column) const
+{
+    const int field = m_model->fieldColumn(column);
+    if (field < 0)
+        return 0;
+    const EditMask mask(dataSet()->fieldDef(field).editMask);
+    if (mask.isEmpty())
+        return 0;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    int widest = 0;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        option.text = mask.filled(QLatin1Char(digit));
+        widest = qMax(widest, style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width());
+    }
+    return widest + (showGrid() ? 1 : 0);
+}
+
 void DataGrid::applyWidths()
 {
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const int w = m_model->columnWidth(c);
-        setColumnWidth(c, w > 0 ? w : defaultWidth(c));
+        setColumnWidth(c, qMax(w > 0 ? w : defaultWidth(c), maskedWidth(c)));
     }
+}
+
+void DataGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        applyWidths();
 }
 
 // A list just opened holds its first row only: fetch a screenful at once

@@ -6,7 +6,9 @@
 
 // A read-only grid over a data set: column titles and widths, display formats,
 // whole-row selection and a row indicator. The selected row is the data set's
-// current row both ways; rows are fetched as the grid scrolls.
+// current row both ways; rows are fetched as the grid scrolls. A column whose
+// field has an edit mask is never narrower than the whole masked value in the
+// grid's font, whatever width it was given.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -23,6 +25,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void applyWidths();
@@ -30,6 +33,7 @@ private:
     void followDataSet();
     void rowClicked(const QModelIndex &current);
     int defaultWidth(int column) const;
+    int maskedWidth(int column) const;
 
     DataSetModel *m_model;
     bool m_following = false;

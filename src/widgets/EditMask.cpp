@@ -56,6 +56,7 @@ EditMask::EditMask(const QString &mask)
         } else if (const QChar slot = qtSlot(c); !slot.isNull()) {
             qt += slot;
             m_slots.append(true);
+            m_literals += m_blank;
             continue;
         } else if (c == QLatin1Char('_')) {
             literal = QLatin1Char(' ');
@@ -64,6 +65,7 @@ EditMask::EditMask(const QString &mask)
             qt += QLatin1Char('\\');
         qt += literal;
         m_slots.append(false);
+        m_literals += literal;
     }
     m_inputMask = qt + QLatin1Char(';') + m_blank;
 }
@@ -85,4 +87,14 @@ QString EditMask::storedValue(const QString &shown) const
     if (typed.isEmpty())
         return QString();
     return m_storesLiterals ? whole : typed;
+}
+
+QString EditMask::filled(QChar c) const
+{
+    QString text = m_literals;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (m_slots[i])
+            text[i] = c;
+    }
+    return text;
 }

@@ -19,10 +19,13 @@ public:
     // What the field stores for the text an edit shows with this mask; an edit
     // with nothing typed stores an empty text.
     QString storedValue(const QString &shown) const;
+    // The text shown with every place the user types into holding c.
+    QString filled(QChar c) const;
 
 private:
     QString m_inputMask;
     QVector<bool> m_slots;  // per position: true for a place the user types into
+    QString m_literals;     // per position: the literal shown there, for the other places
     bool m_storesLiterals = false;
     QChar m_blank = QLatin1Char('_');
 };

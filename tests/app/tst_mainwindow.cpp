@@ -1,3 +1,4 @@
+#include "ButtonPanelMnemonics.h"
 #include "ClassicFonts.h"
 #include "MessageRecorder.h"
 #include "TFUntEtiqueta.h"
@@ -52,6 +53,7 @@ private slots:
     void listItemsShowTheirReports_data();
     void listItemsShowTheirReports();
     void programEndCommitsPendingWork();
+    void sharedLettersGoToTheButtonPanel();
 
 private:
     QTemporaryDir m_dataDir;
@@ -61,6 +63,7 @@ private:
 void TestMainWindow::initTestCase()
 {
     ClassicFonts::install();
+    ButtonPanelMnemonics::install();
     qputenv("QUILMARK_DIR", QFile::encodeName(m_dataDir.path()));
     TFUntLogin::encerrar() = [this] { ++m_terminations; };
 }
@@ -88,6 +91,10 @@ void TestMainWindow::loginTypesUpperCaseAndEnterMovesOn()
     QTest::keyClicks(login.EDTSenha, QStringLiteral("ziZi"));
     QCOMPARE(login.EDTSenha->text(), QStringLiteral("ZIZI"));
     QCOMPARE(login.EDTSenha->echoMode(), QLineEdit::Password);
+    QCOMPARE(login.EDTSenha->displayText(), QStringLiteral("****"));
+    // A blank title bar: an empty title would make the window system show the program's name.
+    QVERIFY(!login.windowTitle().isEmpty());
+    QCOMPARE(login.windowTitle().trimmed(), QString());
     QTest::keyClick(login.EDTSenha, Qt::Key_Enter);
     QCOMPARE(login.focusWidget(), login.BBConfirmar);
     QTest::keyClick(login.BBConfirmar, Qt::Key_Return);  // a further Enter confirms
@@ -489,6 +496,102 @@ void TestMainWindow::programEndCommitsPendingWork()
     }
     QCOMPARE(t.scalarFromOtherConnection(QStringLiteral("select KIT_NOME from KIT where KIT_CODIGO = 9")).toString(),
              QStringLiteral("AO SAIR"));
+}
+
+// What is wrong with the letters a window's buttons mark: every letter that two
+// shown buttons mark must belong to exactly one button of the button panel, and
+// Alt with it must press that button even while all of them are enabled.
+static QStringList letterClashes(QWidget *window)
+{
+    QMap<QString, QList<QAbstractButton *>> byLetter;
+    const auto buttons = window->findChildren<QAbstractButton *>();
+    for (QAbstractButton *button : buttons) {
+        const QKeySequence key = QKeySequence::mnemonic(button->text());
+        if (button->window() == window && button->isVisibleTo(window) && !key.isEmpty())
+            byLetter[key.toString()].append(button);
+    }
+    QStringList problems;
+    for (auto it = byLetter.cbegin(); it != byLetter.cend(); ++it) {
+        const QList<QAbstractButton *> &sharing = it.value();
+        if (sharing.size() < 2)
+            continue;
+        QStringList names;
+        QList<QAbstractButton *> onPanel;
+        for (QAbstractButton *button : sharing) {
+            names << button->objectName();
+            if (ButtonPanelMnemonics::onButtonPanel(button))
+                onPanel << button;
+        }
+        const QString where = QStringLiteral("%1, %2 (%3)").arg(window->objectName(), it.key(), names.join(QLatin1Char(' ')));
+        if (onPanel.size() != 1) {
+            problems << where + QStringLiteral(": %1 of them on the button panel, one wanted").arg(onPanel.size());
+            continue;
+        }
+        // All enabled at once; a pressed button's click is held back so that no handler runs.
+        QList<bool> wasEnabled;
+        QAbstractButton *pressed = nullptr;
+        QList<QMetaObject::Connection> watches;
+        for (QAbstractButton *button : sharing) {
+            wasEnabled << button->isEnabled();
+            button->setEnabled(true);
+            watches << QObject::connect(button, &QAbstractButton::pressed, button, [&pressed, button] {
+                pressed = button;
+                button->blockSignals(true);
+            });
+        }
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            problems << where + QStringLiteral(": the window did not become active");
+        QTest::keySequence(window, QKeySequence(it.key()));
+        const bool released = QTest::qWaitFor([&] { return pressed && !pressed->isDown(); }, 1000);
+        if (!released || pressed != onPanel.first())
+            problems << where + QStringLiteral(": pressed %1").arg(pressed ? pressed->objectName() : QStringLiteral("none"));
+        for (qsizetype i = 0; i < sharing.size(); ++i) {
+            QObject::disconnect(watches[i]);
+            sharing[i]->blockSignals(false);
+            sharing[i]->setEnabled(wasEnabled[i]);
+        }
+    }
+    return problems;
+}
+
+// Every window the main window opens, through every menu item and the feedback
+// picture: a window wired in later is checked the day it is wired.
+void TestMainWindow::sharedLettersGoToTheButtonPanel()
+{
+    TestDatabase t;
+    MessageRecorder messages;
+    ReportRecorder viewer;
+    TFrmPrincipal w;
+    w.feitologin = true;
+    w.DBJoias.setConnectionString(t.connectionString());
+    Windows::install(w);
+    showActive(w);
+    QStringList opened;
+    QStringList problems;
+    const auto look = [&](QDialog *window) {
+        opened << window->objectName();
+        problems << letterClashes(window);
+    };
+    const auto actions = w.findChildren<QAction *>();
+    for (QAction *action : actions) {
+        if (!action->objectName().startsWith(QLatin1String("mnu")) || action->objectName() == QLatin1String("mnuFechar"))
+            continue;
+        ModalWatcher watcher(look);
+        action->trigger();
+    }
+    {
+        ModalWatcher watcher(look);
+        QTest::mouseClick(w.ImgDuvidas, Qt::LeftButton);
+    }
+    TFUntLogin login;
+    showActive(login);
+    problems << letterClashes(&login);
+
+    for (const char *window : {"TFCadFornecedores", "TFCadVendedor", "TFCadProdutos", "TFUntCompra", "TFUntAbastecer",
+                               "TFUntBaixar", "TFDuvidas"})
+        QVERIFY2(opened.contains(QLatin1String(window)), qPrintable(opened.join(QLatin1Char(' '))));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestMainWindow)

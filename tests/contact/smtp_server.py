@@ -3,8 +3,9 @@
 
 Prints "PORT <n>" once it listens, then serves until it is terminated.
 Every accepted message is stored in --dir as NNN.eml (the raw bytes) and
-NNN.json (envelope, decoded headers and the decoded text body), the JSON
-written last and atomically so that a reader never sees half a message.
+NNN.json (envelope, the message's own content type, decoded headers and the
+decoded text body), the JSON written last and atomically so that a reader
+never sees half a message.
 
 Modes: --tls starttls|ssl with --cert/--key; --auth USER:PASSWORD (the only
 login accepted, AUTH then required); --rcpt-reply "450 ..." (every recipient
@@ -74,6 +75,7 @@ def describe(raw):
         data = text.get_payload(decode=True)
         body = data.decode(text.get_content_charset() or "ascii", errors="replace").replace("\r\n", "\n")
     return {
+        "content_type": msg.get_content_type(),
         "headers": headers,
         "from_name": from_name,
         "from_address": from_address,

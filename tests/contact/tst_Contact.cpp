@@ -85,6 +85,7 @@ private slots:
     void sendingWindowProgress();
     void staysResponsiveWhileWaiting();
     void feedbackWindowAtStart();
+    void feedbackWindowLayout();
     void placeholderRules_data();
     void placeholderRules();
     void deactivatingTheWindowIsNotLeavingTheMemo();
@@ -100,8 +101,9 @@ private slots:
 private:
     void writeConfig(const QStringList &emailLines);
     // Opens the feedback window as the main window does, picks the kind, writes
-    // the memo (null: left untouched) and clicks "Enviar".
-    void sendFromWindow(const char *kind, const QString &memo, qint64 *elapsedMs = nullptr);
+    // the memo (null: left untouched) and clicks "Enviar". A sent message resets
+    // the form; one that was not sent stays as the user wrote it.
+    void sendFromWindow(const char *kind, const QString &memo, bool sent, qint64 *elapsedMs = nullptr);
 
     QTemporaryDir m_dataDir;
 };
@@ -121,7 +123,7 @@ void ContactTest::writeConfig(const QStringList &emailLines)
         file.write("[email]\r\n" + emailLines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
 }
 
-void ContactTest::sendFromWindow(const char *kind, const QString &memo, qint64 *elapsedMs)
+void ContactTest::sendFromWindow(const char *kind, const QString &memo, bool sent, qint64 *elapsedMs)
 {
     TFDuvidas window;
     window.nomesistema = QStringLiteral("Sistema Quilmark para Lumarel");
@@ -142,9 +144,13 @@ void ContactTest::sendFromWindow(const char *kind, const QString &memo, qint64 *
     QTest::mouseClick(child<QPushButton>(&window, "BBEmail"), Qt::LeftButton);
     if (elapsedMs)
         *elapsedMs = clock.elapsed();
-    // The message is not kept, whatever the outcome.
-    QVERIFY(child<QRadioButton>(&window, "RBSugestao")->isChecked());
-    QCOMPARE(text->toPlainText(), QStringLiteral("Digite aqui..."));
+    if (sent) {
+        QVERIFY(child<QRadioButton>(&window, "RBSugestao")->isChecked());
+        QCOMPARE(text->toPlainText(), QStringLiteral("Digite aqui..."));
+    } else {
+        QVERIFY(choice->isChecked());
+        QCOMPARE(text->toPlainText(), memo.isNull() ? QStringLiteral("Digite aqui...") : memo);
+    }
 }
 
 void ContactTest::sendingWindowAtRest()
@@ -264,7 +270,9 @@ void ContactTest::feedbackWindowAtStart()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    QCOMPARE(window.windowTitle(), QString());
+    // A blank title bar: an empty title would make the window system show the program's name.
+    QVERIFY(!window.windowTitle().isEmpty());
+    QCOMPARE(window.windowTitle().trimmed(), QString());
     checkFixedWithCloseBoxOnly(window);
     QCOMPARE(window.font().family(), QStringLiteral("Arial"));
     QCOMPARE(window.font().pointSize(), 10);
@@ -307,6 +315,43 @@ void ContactTest::feedbackWindowAtStart()
 
     QTest::mouseClick(child<QPushButton>(&window, "bbSair"), Qt::LeftButton);
     QVERIFY(!window.isVisible());
+}
+
+// No two controls touch: labels stand apart from their fields, the buttons from
+// each other and from the memo, the caption of the memo above it.
+void ContactTest::feedbackWindowLayout()
+{
+    writeConfig({});
+    TFDuvidas window;
+    window.user = QStringLiteral("ADMINISTRADOR DO SISTEMA");
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const char *names[] = {"ImgDuvidas", "Sistema", "ESistema", "Label1", "ECliente", "Label2", "EUser", "Label3",
+                           "EData", "RBSugestao", "RBDuvidas", "RBReclamacoes", "RBOutros", "Label4", "Memo",
+                           "BBEmail", "bbSair"};
+    QList<QPair<QString, QRect>> placed;
+    for (const char *name : names) {
+        QWidget *control = child<QWidget>(&window, name);
+        QVERIFY2(control->isVisible(), name);
+        placed.append({QLatin1String(name), QRect(control->mapTo(&window, QPoint(0, 0)), control->size())});
+        QVERIFY2(window.rect().contains(placed.last().second), name);
+    }
+    // The texts fit their labels and buttons whole.
+    for (const char *name : {"Sistema", "Label1", "Label2", "Label3", "Label4"}) {
+        QLabel *caption = child<QLabel>(&window, name);
+        QVERIFY2(caption->contentsRect().width() >= caption->fontMetrics().horizontalAdvance(caption->text()), name);
+    }
+    for (qsizetype i = 0; i < placed.size(); ++i) {
+        for (qsizetype j = i + 1; j < placed.size(); ++j) {
+            const QRect a = placed[i].second.adjusted(-2, -2, 2, 2);
+            QVERIFY2(!a.intersects(placed[j].second.adjusted(-2, -2, 2, 2)),
+                     qPrintable(placed[i].first + QStringLiteral(" touches ") + placed[j].first));
+        }
+    }
+    const QRect caption = placed[13].second;
+    const QRect memo = placed[14].second;
+    QVERIFY(caption.bottom() < memo.top() && memo.top() - caption.bottom() < 12);
+    QVERIFY(placed[15].second.top() > memo.bottom());
 }
 
 void ContactTest::placeholderRules_data()
@@ -430,7 +475,7 @@ void ContactTest::sendsFeedback()
                  QStringLiteral("suporte=atendimento@quilmark.com.br")});
     MessageRecorder recorder;
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    sendFromWindow(kind.constData(), memo);
+    sendFromWindow(kind.constData(), memo, true);
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
 
     QCOMPARE(recorder.texts(), QStringList{kSent});
@@ -496,7 +541,7 @@ void ContactTest::mailSettingsFromConfig()
     SmtpTestServer server({Tls(tls), serverLogin, {}, false});
     writeConfig(QStringList{QStringLiteral("host=127.0.0.1"), QStringLiteral("porta=") + server.portText()} + config);
     MessageRecorder recorder;
-    sendFromWindow("RBOutros", QStringLiteral("Teste"));
+    sendFromWindow("RBOutros", QStringLiteral("Teste"), true);
 
     QCOMPARE(recorder.texts(), QStringList{kSent});
     const QJsonObject mail = server.messages().value(0);
@@ -543,7 +588,7 @@ void ContactTest::failureTexts()
     writeConfig(config);
     MessageRecorder recorder;
     qint64 elapsedMs = 0;
-    sendFromWindow("RBReclamacoes", QStringLiteral("Não consigo imprimir"), &elapsedMs);
+    sendFromWindow("RBReclamacoes", QStringLiteral("Não consigo imprimir\nna impressora nova"), false, &elapsedMs);
 
     QCOMPARE(recorder.texts(), QStringList{kNotSent});
     QVERIFY(server.messages().isEmpty());

@@ -165,6 +165,10 @@ void SmtpSenderTest::deliversOverEachTransport()
     QVERIFY(headers.contains("date"));
     QVERIFY(headers.value("message-id").toString().endsWith(QStringLiteral("@lumarel.com.br>")));
 
+    // The text is the message itself, not a part inside a multipart container.
+    QCOMPARE(mail.value("content_type").toString(), QStringLiteral("text/plain"));
+    QCOMPARE(headers.value("mime-version").toString(), QStringLiteral("1.0"));
+    QVERIFY(!raw.contains("multipart"));
     const QJsonArray parts = mail.value("parts").toArray();
     QCOMPARE(parts.size(), 1);
     QCOMPARE(parts.at(0).toObject().value("type").toString(), QStringLiteral("text/plain"));
@@ -210,6 +214,15 @@ void SmtpSenderTest::bodyArrivesIntact()
     QCOMPARE(got.size(), want.size());
     for (qsizetype i = 0; i < want.size(); ++i)
         QCOMPARE(got.at(i), want.at(i));
+    // Quoted-printable lines of at most 76 characters, plain ASCII, no blank at their end.
+    const QByteArray raw = server.rawMessage(0);
+    const QList<QByteArray> wire = raw.mid(raw.indexOf("\r\n\r\n") + 4).split('\n');
+    for (const QByteArray &line : wire) {
+        const QByteArray text = line.endsWith('\r') ? line.chopped(1) : line;
+        QVERIFY2(text.size() <= 76 && !text.endsWith(' ') && !text.endsWith('\t'), text.constData());
+        for (const char c : text)
+            QVERIFY2(uchar(c) >= 32 && uchar(c) < 127, text.constData());
+    }
 }
 
 void SmtpSenderTest::fromHeader_data()

@@ -168,7 +168,7 @@ void TestPreviewWindow::searchShowsOnlyWhatIsOnThePage()
     QVERIFY(preview.findNext());  // round again to the same one
     QCOMPARE(preview.currentPage(), 1);
 
-    // A word the cut goes through is marked up to the cut.
+    // A word the cut goes through is marked up to its last character left whole.
     edit->setText(QStringLiteral("COM"));
     preview.goToPage(0);
     QVERIFY(preview.findNext());

@@ -114,6 +114,8 @@ private slots:
     void barcodeElement();
     void barcodeWiderThanItsBoxIsWhole();
     void painterAlignsAndCuts();
+    void cutTextShowsWholeGlyphs_data();
+    void cutTextShowsWholeGlyphs();
     void pdfHoldsTheTexts();
     void pdfToAFolderThatDoesNotExist();
     void printerGetsTheChosenPages();
@@ -653,6 +655,90 @@ void TestReportLayout::painterAlignsAndCuts()
     const auto centred = inkColumns(int(20 * pxPerMm), int(29 * pxPerMm));
     const qreal middle = (centred.first + centred.second) / 2;
     QVERIFY2(qAbs(middle - 75.0) < 0.3 && centred.second - centred.first > 5, qPrintable(QString::number(middle)));
+}
+
+void TestReportLayout::cutTextShowsWholeGlyphs_data()
+{
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<qreal>("boxWidth");
+    const QList<qreal> widths{17.3, 20.0, 23.75, 31.1};
+    for (const qreal w : widths) {
+        QTest::addRow("left, %.2f mm", w) << int(Qt::AlignLeft) << w;
+        QTest::addRow("right, %.2f mm", w) << int(Qt::AlignRight) << w;
+        QTest::addRow("centred, %.2f mm", w) << int(Qt::AlignHCenter) << w;
+    }
+}
+
+// A text wider than its box, drawn, is exactly a run of its characters drawn
+// whole where the text puts them, inside the box, and no character more would
+// fit: never part of a glyph.
+void TestReportLayout::cutTextShowsWholeGlyphs()
+{
+    QFETCH(int, alignment);
+    QFETCH(qreal, boxWidth);
+    const QString text = QStringLiteral("ANEL DOURADO COM ZIRCÔNIA WMQ");
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(10);
+    QVERIFY(TextMetrics::width(font, text) > boxWidth);
+    constexpr qreal pxPerMm = 10;
+    const QRectF box(80, 5, boxWidth, 5);
+    const auto draw = [&](const QString &shown, Qt::Alignment align, const QRectF &rect) {
+        PageSet pages;
+        const int f = pages.fontIndex(font);
+        pages.addPage().append({PageItem::Kind::Text, quint8(f), align, 0, rect, shown});
+        QImage image(int(200 * pxPerMm), int(15 * pxPerMm), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        PagePainter::paint(painter, pages, 0, QPointF(0, 0), pxPerMm);
+        return image;
+    };
+    const QImage cut = draw(text, Qt::Alignment(alignment), box);
+
+    int inkLeft = cut.width();
+    int inkRight = -1;
+    for (int y = 0; y < cut.height(); ++y) {
+        for (int x = 0; x < cut.width(); ++x) {
+            if (cut.pixel(x, y) != qRgb(255, 255, 255)) {
+                inkLeft = qMin(inkLeft, x);
+                inkRight = qMax(inkRight, x);
+            }
+        }
+    }
+    QVERIFY2(inkLeft >= box.left() * pxPerMm && inkRight < box.right() * pxPerMm,
+             qPrintable(QStringLiteral("ink from %1 to %2 px").arg(inkLeft).arg(inkRight)));
+
+    // Where each character starts on the page, as the painter lays the text out at this scale.
+    QVector<quint32> glyphs;
+    QVector<QPointF> positions;
+    const qreal widthPx = TextMetrics::layout(TextMetrics::rawFont(font, pxPerMm), text, &glyphs, &positions);
+    QCOMPARE(positions.size(), text.size());
+    qreal start = box.left() * pxPerMm;
+    if (alignment == Qt::AlignRight)
+        start = box.right() * pxPerMm - widthPx;
+    else if (alignment == Qt::AlignHCenter)
+        start = box.center().x() * pxPerMm - widthPx / 2;
+    const auto edge = [&](qsizetype characters) {
+        return (start + (characters < positions.size() ? positions[characters].x() : widthPx)) / pxPerMm;
+    };
+    qsizetype from = -1;
+    qsizetype to = -1;
+    for (qsizetype f = 0; f < text.size() && from < 0; ++f) {
+        for (qsizetype t = text.size(); t > f && from < 0; --t) {
+            const qreal width = edge(t) - edge(f);
+            if (width <= boxWidth + kTolerance
+                && draw(text.mid(f, t - f), Qt::AlignLeft, QRectF(edge(f), box.top(), width + 1, box.height())) == cut) {
+                from = f;
+                to = t;
+            }
+        }
+    }
+    QVERIFY2(from >= 0, "what shows is not a run of whole characters");
+    QVERIFY2(from == 0 || edge(from - 1) < box.left(), qPrintable(text.mid(from, to - from)));
+    QVERIFY2(to == text.size() || edge(to + 1) > box.right(), qPrintable(text.mid(from, to - from)));
+    if (alignment == Qt::AlignLeft)
+        QCOMPARE(from, 0);
+    if (alignment == Qt::AlignRight)
+        QCOMPARE(to, text.size());
 }
 
 void TestReportLayout::pdfHoldsTheTexts()

@@ -28,6 +28,8 @@ private slots:
 
     void modes_data() { kinds(); }
     void modes();
+    void browsingShowsTheRowReadably_data() { kinds(); }
+    void browsingShowsTheRowReadably();
     void saveWithoutRequiredField_data() { kinds(); }
     void saveWithoutRequiredField();
     void saveCommits_data() { kinds(); }
@@ -201,6 +203,36 @@ void TestCadastros::modes()
     checkBrowse(w.get());
     QCOMPARE(edit(w.get(), in.nameEdit)->text(), QStringLiteral("PRIMEIRO"));
     QVERIFY(m_messages->shown().isEmpty());
+}
+
+// While browsing the fields show the current row in text as dark as while
+// entering it, and still take no typing.
+void TestCadastros::browsingShowsTheRowReadably()
+{
+    QFETCH(int, kind);
+    const Info in = info(Kind(kind));
+    m_db->execute(QStringLiteral("insert into %1 (%2, %3) values (7, 'MMMMMMMM')").arg(in.table, in.codeColumn, in.nameColumn));
+    auto w = open(Kind(kind));
+    DataBoundEdit *name = edit(w.get(), in.nameEdit);
+    const auto darkest = [&] {
+        const QImage shot = name->grab().toImage();
+        int least = 255;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                least = qMin(least, qGray(shot.pixel(x, y)));
+        return least;
+    };
+    QVERIFY(!name->isEnabled());
+    const int browsing = darkest();
+    QTest::mouseClick(name, Qt::LeftButton);
+    typeText(name, QStringLiteral("X"));
+    QCOMPARE(name->text(), QStringLiteral("MMMMMMMM"));
+    QVERIFY(!name->hasFocus());
+
+    QTest::mouseClick(button(w.get(), "BBAltera"), Qt::LeftButton);
+    QVERIFY(name->isEnabled());
+    const int entering = darkest();
+    QVERIFY2(browsing <= entering + 16 && browsing < 96, qPrintable(QStringLiteral("%1 / %2").arg(browsing).arg(entering)));
 }
 
 void TestCadastros::saveWithoutRequiredField()
@@ -471,6 +503,9 @@ void TestCadastros::telephoneMasks()
         }
         QVERIFY(gridColumn >= 0);
         QCOMPARE(grid->model()->index(0, gridColumn).data().toString(), shown);
+        const QAbstractItemView *view = grid;  // the grid's own measure of the number it shows
+        QVERIFY2(grid->columnWidth(gridColumn) >= view->sizeHintForColumn(gridColumn),
+                 qPrintable(QStringLiteral("%1 < %2").arg(grid->columnWidth(gridColumn)).arg(view->sizeHintForColumn(gridColumn))));
     }
 }
 
@@ -543,7 +578,9 @@ void TestCadastros::gridColumns_data()
     QTest::addColumn<QStringList>("titles");
     QTest::addColumn<QList<int>>("widths");  // 0: not fixed by the window
     QTest::addColumn<bool>("resizable");
-    QTest::newRow("supplier") << int(Supplier) << QStringList{"Código", "Nome", "Telefone", "Celular"} << QList<int>{40, 300, 0, 76} << true;
+    // The telephones take the width of a whole number in the grid's font (the 76 pixels the mobile
+    // column was drawn with cut it off).
+    QTest::newRow("supplier") << int(Supplier) << QStringList{"Código", "Nome", "Telefone", "Celular"} << QList<int>{40, 300, 0, 0} << true;
     QTest::newRow("kit") << int(Kit) << QStringList{"Código", "Nome", "Vendedor", "Telefone"} << QList<int>{40, 215, 227, 0} << false;
     QTest::newRow("product") << int(Product) << QStringList{"Código", "Descrição", "Código Fornecedor", "Custo", "Valor Venda"}
                              << QList<int>{0, 0, 0, 0, 0} << true;

@@ -1,3 +1,4 @@
+#include "ButtonPanelMnemonics.h"
 #include "DataBoundEdit.h"
 #include "DataGrid.h"
 #include "FileDialogPictureChooser.h"
@@ -66,6 +67,7 @@ class TestProdutos : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void search_data();
@@ -89,6 +91,8 @@ private slots:
     void clickThatLeavesARefusedBarcodeIsDropped();
     void abandoningIsNotHeldUpByTheBarcode_data();
     void abandoningIsNotHeldUpByTheBarcode();
+    void altLettersWhileEntering_data();
+    void altLettersWhileEntering();
 
 private:
     void addProduct(int code, const QString &desc, const QVariant &barcode, const QByteArray &photo = {});
@@ -105,6 +109,11 @@ private:
     std::unique_ptr<TFCadProdutos> m_w;
     QTemporaryDir m_dir;
 };
+
+void TestProdutos::initTestCase()
+{
+    ButtonPanelMnemonics::install();  // as the program does at start-up
+}
 
 void TestProdutos::init()
 {
@@ -510,6 +519,44 @@ void TestProdutos::abandoningIsNotHeldUpByTheBarcode()
     else
         QVERIFY(!m_w->isVisible());
     QCOMPARE(m_db->scalarFromOtherConnection(QStringLiteral("select count(*) from PRODUTOS")).toInt(), 1);
+}
+
+void TestProdutos::altLettersWhileEntering_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<QString>("photoFrom");  // "": the area stays empty
+    // "&Cancela" and "&Capturar foto" are both enabled: the button panel's wins.
+    QTest::newRow("Alt+C cancels") << int(Qt::Key_C) << true << QString();
+    // "&Exclui" is disabled while entering: "&Escolher foto" is the only one.
+    QTest::newRow("Alt+E chooses a picture") << int(Qt::Key_E) << false << "file";
+}
+
+void TestProdutos::altLettersWhileEntering()
+{
+    QFETCH(int, key);
+    QFETCH(bool, cancelled);
+    QFETCH(QString, photoFrom);
+    const QString path = m_dir.filePath(QStringLiteral("escolhida.bmp"));
+    QVERIFY(sample(Qt::green).save(path, "BMP"));
+    m_w = open();
+    m_w->setFrameSource(std::make_unique<FakeFrames>(sample(Qt::yellow)));
+    m_w->setPictureChooser(std::make_unique<FakeChooser>(path));
+    QTest::mouseClick(button("BBNovo"), Qt::LeftButton);
+    typeText(edit("DBEDesc"), QStringLiteral("COLAR"));
+    QVERIFY(button("bbCancela")->isEnabled() && button("BtnCapturaFoto")->isEnabled());
+
+    QTest::keyClick(edit("DBEDesc"), Qt::Key(key), Qt::AltModifier);
+    if (cancelled)
+        QTRY_COMPARE(qcad()->state(), DataSet::State::Browse);
+    else
+        QTRY_VERIFY(!photo()->isEmpty());
+    QTest::qWait(150);  // a button pressed by its letter goes up after a moment
+    QCOMPARE(qcad()->state(), cancelled ? DataSet::State::Browse : DataSet::State::Insert);
+    QCOMPARE(photo()->isEmpty(), photoFrom.isEmpty());
+    if (!photoFrom.isEmpty())
+        QVERIFY(qGreen(photo()->image().pixel(10, 10)) > 200);
+    QCOMPARE(m_db->scalarFromOtherConnection(QStringLiteral("select count(*) from PRODUTOS")).toInt(), 0);
 }
 
 QTEST_MAIN(TestProdutos)

@@ -26,6 +26,8 @@ private slots:
     void lookupTypingSearch();
     void gridFetchesAsItScrolls();
     void gridFormatsAndIndicator();
+    void gridMaskedColumnsHoldWholeValues_data();
+    void gridMaskedColumnsHoldWholeValues();
     void numericBox_data();
     void numericBox();
 
@@ -248,6 +250,62 @@ void TestDataBound::gridFormatsAndIndicator()
     QCOMPARE(m->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QString());
     t.cancel();
     QCOMPARE(m->rowCount(), 4);
+}
+
+void TestDataBound::gridMaskedColumnsHoldWholeValues_data()
+{
+    QTest::addColumn<QFont>("font");
+    QTest::newRow("Tahoma 8") << QFont(QStringLiteral("Tahoma"), 8);
+    QTest::newRow("Arial 8") << QFont(QStringLiteral("Arial"), 8);
+    QTest::newRow("Arial 12 bold") << QFont(QStringLiteral("Arial"), 12, QFont::Bold);
+    QTest::newRow("Courier New 10") << QFont(QStringLiteral("Courier New"), 10);
+}
+
+// Widths given for another font never cut a telephone or a date: the grid's own
+// measure of what each cell shows fits in its column, in any font.
+void TestDataBound::gridMaskedColumnsHoldWholeValues()
+{
+    QFETCH(QFont, font);
+    MemoryTable t;
+    t.fieldSettings(QStringLiteral("FONE")).editMask = QStringLiteral("!\\(99\\)9999-9999;0;_");
+    t.fieldSettings(QStringLiteral("CEL")).editMask = QStringLiteral("!\\(99\\)99999-9999;0;_");
+    t.fieldSettings(QStringLiteral("DIA")).editMask = QStringLiteral("!99/99/9999;1;_");
+    t.addField(QStringLiteral("NOME"), FieldType::String, 40);
+    t.addField(QStringLiteral("FONE"), FieldType::String, 12);
+    t.addField(QStringLiteral("CEL"), FieldType::String, 12);
+    t.addField(QStringLiteral("DIA"), FieldType::String, 10);
+    t.open();
+    const QList<QStringList> rows{{"UM", "1134567890", "11949651234", "31/12/2026"},
+                                  {"DOIS", "8888888888", "00000000000", "08/08/2088"}};
+    for (const QStringList &r : rows) {
+        t.append();
+        t.setValue(QStringLiteral("NOME"), r[0]);
+        t.setValue(QStringLiteral("FONE"), r[1]);
+        t.setValue(QStringLiteral("CEL"), r[2]);
+        t.setValue(QStringLiteral("DIA"), r[3]);
+        t.post();
+    }
+    DataGrid grid;
+    grid.setFont(font);
+    grid.resize(700, 200);
+    grid.setDataSet(&t, {{QStringLiteral("NOME"), QStringLiteral("Nome"), 30},
+                         {QStringLiteral("FONE"), QStringLiteral("Telefone"), 40},
+                         {QStringLiteral("CEL"), QStringLiteral("Celular"), 76},
+                         {QStringLiteral("DIA"), QStringLiteral("Dia"), 0}});
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCOMPARE(grid.model()->index(0, 2).data().toString(), QStringLiteral("(11)94965-1234"));
+    QCOMPARE(grid.columnWidth(0), 30);  // a column without a mask keeps the width it was given
+    const QAbstractItemView &view = grid;  // the view's measure of the cells it shows
+    for (int c = 1; c <= 3; ++c)
+        QVERIFY2(grid.columnWidth(c) >= view.sizeHintForColumn(c),
+                 qPrintable(QStringLiteral("column %1: %2 < %3").arg(c).arg(grid.columnWidth(c)).arg(view.sizeHintForColumn(c))));
+    // The same after the font changes under a grid already filled.
+    QFont bigger = font;
+    bigger.setPointSize(font.pointSize() + 6);
+    grid.setFont(bigger);
+    for (int c = 1; c <= 3; ++c)
+        QVERIFY2(grid.columnWidth(c) >= view.sizeHintForColumn(c), qPrintable(QString::number(c)));
 }
 
 void TestDataBound::numericBox_data()
