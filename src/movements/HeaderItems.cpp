@@ -88,6 +88,18 @@ void HeaderItems::carregaItens()
     }
 }
 
+void HeaderItems::abreLista(const QString &param, const QVariant &value)
+{
+    try {
+        m_header->close();
+        if (!param.isEmpty())
+            m_header->setParam(param, value);
+        m_header->open();  // the first header is current; its items load
+    } catch (const DbError &) {
+        carregaItens();
+    }
+}
+
 HeaderItems::Entry HeaderItems::capture() const
 {
     Entry entry;

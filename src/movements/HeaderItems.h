@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSet.h"
+#include "WindowFrame.h"
 
 #include <QList>
 #include <QObject>
@@ -47,11 +48,7 @@ public:
     // What an entry unlocks, what it locks (the lists that must not move under
     // it), and the buttons of the bottom panel.
     void setEntryControls(const QList<QWidget *> &entry, const QList<QWidget *> &locked);
-    struct Buttons
-    {
-        QPushButton *novo, *altera, *exclui, *salva, *cancela;
-    };
-    void setButtons(const Buttons &buttons) { m_buttons = buttons; }
+    void setButtons(const WindowFrame::EntryButtons &buttons) { m_buttons = buttons; }
     void ativacampos(bool ok);
     void mudabotao(bool browsing);
 
@@ -63,6 +60,11 @@ public:
     // leaves the list as far as it got. Nothing happens while an entry is being
     // put back after a failed save.
     void carregaItens();
+
+    // Opens the header's list again, with its parameter when one is named, and
+    // loads the items of the header then current; an error leaves the list as
+    // the error left it.
+    void abreLista(const QString &param = {}, const QVariant &value = {});
 
     // Saves the header being entered and its items, and commits. When another
     // desktop took the new header's code meanwhile, the next free code is taken
@@ -101,7 +103,7 @@ private:
     QString m_insertSql;
     QList<QPointer<QWidget>> m_entry;
     QList<QPointer<QWidget>> m_locked;
-    Buttons m_buttons{};
+    WindowFrame::EntryButtons m_buttons{};
     std::function<void()> m_reopen;
     bool m_restoring = false;
 };

@@ -2,12 +2,17 @@
 
 #include "DbError.h"
 #include "NumericBox.h"
+#include "ProductPicker.h"
 #include "Query.h"
 #include "Transaction.h"
 #include "WindowFrame.h"
 
 #include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace MovementWidgets {
 
@@ -18,6 +23,40 @@ void setUpWindow(QDialog *window, QSize client)
     window->setFont(QFont(QStringLiteral("Tahoma"), 8));
     window->setFixedSize(client);
     WindowFrame::keepOpenOnEscape(window);
+}
+
+Frame frame(QDialog *window, const QString &title)
+{
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    Frame f{WindowFrame::titlePanel(window, title), new QWidget(window), WindowFrame::buttonPanel(window)};
+    layout->addWidget(f.title);
+    layout->addWidget(f.body, 1);
+    layout->addWidget(f.panel);
+    return f;
+}
+
+QHBoxLayout *itemRow(QWidget *body, ProductPicker *picker, NumericBox *quantity, const QList<QPushButton *> &buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(picker, 0, Qt::AlignBottom);
+    row->addWidget(WindowFrame::captioned(body, QStringLiteral("Qtde"), quantity), 0, Qt::AlignBottom);
+    for (QPushButton *b : buttons)
+        row->addWidget(b, 0, Qt::AlignBottom);
+    row->addStretch();
+    return row;
+}
+
+void reabre(const QList<Query *> &lists)
+{
+    for (Query *q : lists) {
+        try {
+            q->close();
+            q->open();
+        } catch (const DbError &) {
+        }
+    }
 }
 
 Query *query(Database *db, Transaction *tr, QObject *parent, const QString &name, const QString &sql)

@@ -8,6 +8,10 @@
 
 class Database;
 class NumericBox;
+class ProductPicker;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
 class QDialog;
 class QObject;
 class QPushButton;
@@ -24,6 +28,22 @@ inline const QString kCurrencyFormat = QStringLiteral("R$ #,0.00;-R$ #,0.00");
 // A fixed-size dialog of this client size, centred, with the minimise button
 // but no maximise button, in Tahoma 8, that Escape does not close.
 void setUpWindow(QDialog *window, QSize client);
+
+// The frame of a movement window: the title panel over the body, where the
+// window puts its own controls, and the button panel under it.
+struct Frame
+{
+    QLabel *title;
+    QWidget *body;
+    QFrame *panel;
+};
+Frame frame(QDialog *window, const QString &title);
+
+// The row where an item is picked: code and product, the quantity, the buttons.
+QHBoxLayout *itemRow(QWidget *body, ProductPicker *picker, NumericBox *quantity, const QList<QPushButton *> &buttons);
+
+// Closes and opens each list; one that cannot be opened stays empty.
+void reabre(const QList<Query *> &lists);
 
 Query *query(Database *db, Transaction *tr, QObject *parent, const QString &name, const QString &sql);
 

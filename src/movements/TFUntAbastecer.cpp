@@ -69,13 +69,9 @@ TFUntAbastecer::TFUntAbastecer(Database *db, Transaction *tr, QWidget *parent) :
     m_itens->setNextCode(QProx);
 
     // Controls
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    PTitulo = WindowFrame::titlePanel(this, QStringLiteral("Abastecimentos de Maletas"));
-    layout->addWidget(PTitulo);
-    auto *body = new QWidget(this);
-    layout->addWidget(body, 1);
+    const MovementWidgets::Frame frame = MovementWidgets::frame(this, QStringLiteral("Abastecimentos de Maletas"));
+    PTitulo = frame.title;
+    QWidget *body = frame.body;
 
     DBLCKit = new LookupCombo(body);
     DBLCKit->setObjectName(QStringLiteral("DBLCKit"));
@@ -114,26 +110,18 @@ TFUntAbastecer::TFUntAbastecer(Database *db, Transaction *tr, QWidget *parent) :
     grid->addLayout(kit, 0, 0);
     grid->addWidget(WindowFrame::captioned(body, QStringLiteral("Data"), DBEData), 0, 1, Qt::AlignLeft | Qt::AlignTop);
     grid->addWidget(picker->photoArea(), 0, 2, Qt::AlignRight | Qt::AlignTop);
-    auto *item = new QHBoxLayout;
-    item->addWidget(picker, 0, Qt::AlignBottom);
-    item->addWidget(WindowFrame::captioned(body, QStringLiteral("Qtde"), CEQtde), 0, Qt::AlignBottom);
-    item->addWidget(BBConfPro, 0, Qt::AlignBottom);
-    item->addWidget(BBExcluiPro, 0, Qt::AlignBottom);
-    item->addStretch();
-    grid->addLayout(item, 1, 0, 1, 3);
+    grid->addLayout(MovementWidgets::itemRow(body, picker, CEQtde, {BBConfPro, BBExcluiPro}), 1, 0, 1, 3);
     grid->addWidget(GridItensKit, 2, 0, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);
 
-    auto *panel = WindowFrame::buttonPanel(this);
-    using WindowFrame::addButton;
-    BBNovo = addButton(panel, QStringLiteral("BBNovo"), QStringLiteral("&Novo"), QStyle::SP_FileIcon);
-    BBAltera = addButton(panel, QStringLiteral("BBAltera"), QStringLiteral("&Altera"), QStyle::SP_FileDialogDetailedView);
-    BBExclui = addButton(panel, QStringLiteral("BBExclui"), QStringLiteral("&Exclui"), QStyle::SP_TrashIcon);
-    bbSalva = addButton(panel, QStringLiteral("bbSalva"), QStringLiteral("&Salva"), QStyle::SP_DialogSaveButton);
-    bbCancela = addButton(panel, QStringLiteral("bbCancela"), QStringLiteral("&Cancela"), QStyle::SP_DialogCancelButton);
-    bbSair = addButton(panel, QStringLiteral("bbSair"), QStringLiteral("Sai&r"), QStyle::SP_DialogCloseButton);
-    layout->addWidget(panel);
+    const WindowFrame::EntryButtons buttons = WindowFrame::addEntryButtons(frame.panel);
+    BBNovo = buttons.novo;
+    BBAltera = buttons.altera;
+    BBExclui = buttons.exclui;
+    bbSalva = buttons.salva;
+    bbCancela = buttons.cancela;
+    bbSair = buttons.sair;
 
     // Enter moves on and, but in the date, arms "auto": a scanner's Enter adds the piece.
     for (QWidget *w : QList<QWidget *>{DBLCKit, CEQtde, BBConfPro})
@@ -144,7 +132,7 @@ TFUntAbastecer::TFUntAbastecer(Database *db, Transaction *tr, QWidget *parent) :
                                picker->ECodigo, picker->DBLCProduto, CEQtde, BBConfPro, DBEData, BBExcluiPro});
 
     m_itens->setEntryControls({picker->ECodigo, picker->DBLCProduto, CEQtde, BBConfPro, DBEData, BBExcluiPro}, {DBLCKit, DBGAba});
-    m_itens->setButtons({BBNovo, BBAltera, BBExclui, bbSalva, bbCancela});
+    m_itens->setButtons(buttons);
     m_itens->setReopen([this] { reabreListas(); });
 
     connect(DBLCKit, &LookupCombo::changed, this, &TFUntAbastecer::DBLCKitChange);
@@ -162,19 +150,7 @@ TFUntAbastecer::TFUntAbastecer(Database *db, Transaction *tr, QWidget *parent) :
     abrirdb();
 }
 
-// The kit and product lists; one that cannot be opened stays empty.
-void TFUntAbastecer::reabreListas()
-{
-    try {
-        QKit->close();
-        QKit->open();
-    } catch (const DbError &) {
-    }
-    try {
-        picker->abrirProdutos();
-    } catch (const DbError &) {
-    }
-}
+void TFUntAbastecer::reabreListas() { MovementWidgets::reabre({QKit, picker->QProdutos}); }
 
 void TFUntAbastecer::abrirdb()
 {
@@ -191,16 +167,8 @@ bool TFUntAbastecer::temAbastecimento() const { return QAba->isActive() && QAba-
 
 bool TFUntAbastecer::baixado() const { return temAbastecimento() && !QAba->field(kBaixado).isNull(); }
 
-void TFUntAbastecer::DBLCKitChange()
-{
-    try {
-        QAba->close();
-        QAba->setParam(QStringLiteral("kit_codigo"), DBLCKit->value());
-        QAba->open();  // the newest supply is current; its items load
-    } catch (const DbError &) {
-    }
-    m_itens->carregaItens();
-}
+// The newest supply of the kit is current, with its items.
+void TFUntAbastecer::DBLCKitChange() { m_itens->abreLista(QStringLiteral("kit_codigo"), DBLCKit->value()); }
 
 // Every supply of the kit is looked at, not only the one on screen: a kit
 // never has two open supplies.

@@ -67,13 +67,9 @@ TFUntBaixar::TFUntBaixar(Database *db, Transaction *tr, QWidget *parent) : QDial
                          {},
                          {}});
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    PTitulo = WindowFrame::titlePanel(this, QStringLiteral("Baixar"));
-    layout->addWidget(PTitulo);
-    auto *body = new QWidget(this);
-    layout->addWidget(body, 1);
+    const MovementWidgets::Frame frame = MovementWidgets::frame(this, QStringLiteral("Baixar"));
+    PTitulo = frame.title;
+    QWidget *body = frame.body;
 
     DBLCKit = new LookupCombo(body);
     DBLCKit->setObjectName(QStringLiteral("DBLCKit"));
@@ -106,19 +102,12 @@ TFUntBaixar::TFUntBaixar(Database *db, Transaction *tr, QWidget *parent) : QDial
     kit->addStretch();
     grid->addLayout(kit, 0, 0);
     grid->addWidget(picker->photoArea(), 0, 1, Qt::AlignRight | Qt::AlignTop);
-    auto *item = new QHBoxLayout;
-    item->addWidget(picker, 0, Qt::AlignBottom);
-    item->addWidget(WindowFrame::captioned(body, QStringLiteral("Qtde"), CEQtde), 0, Qt::AlignBottom);
-    item->addWidget(BBConfPro, 0, Qt::AlignBottom);
-    item->addStretch();
-    grid->addLayout(item, 1, 0, 1, 2);
+    grid->addLayout(MovementWidgets::itemRow(body, picker, CEQtde, {BBConfPro}), 1, 0, 1, 2);
     grid->addWidget(WindowFrame::captioned(body, QStringLiteral("Itens do kit:"), GridItensKit), 2, 0, 1, 2);
     grid->setRowStretch(2, 1);
 
-    auto *panel = WindowFrame::buttonPanel(this);
-    bbSalva = WindowFrame::addButton(panel, QStringLiteral("bbSalva"), QStringLiteral("&Baixar"), QStyle::SP_DialogApplyButton);
-    bbSair = WindowFrame::addButton(panel, QStringLiteral("bbSair"), QStringLiteral("Sai&r"), QStyle::SP_DialogCloseButton);
-    layout->addWidget(panel);
+    bbSalva = WindowFrame::addButton(frame.panel, QStringLiteral("bbSalva"), QStringLiteral("&Baixar"), QStyle::SP_DialogApplyButton);
+    bbSair = WindowFrame::addButton(frame.panel, QStringLiteral("bbSair"), QStringLiteral("Sai&r"), QStyle::SP_DialogCloseButton);
 
     picker->installEnterKey(CEQtde);
     MovementWidgets::tabOrder({DBLCKit, DBGAba, picker->ECodigo, picker->DBLCProduto, CEQtde, BBConfPro, GridItensKit, bbSalva, bbSair});
@@ -144,19 +133,7 @@ void TFUntBaixar::showEvent(QShowEvent *event)
     }
 }
 
-// The kit and product lists; one that cannot be opened stays empty.
-void TFUntBaixar::reabreListas()
-{
-    try {
-        QKit->close();
-        QKit->open();
-    } catch (const DbError &) {
-    }
-    try {
-        picker->abrirProdutos();
-    } catch (const DbError &) {
-    }
-}
+void TFUntBaixar::reabreListas() { MovementWidgets::reabre({QKit, picker->QProdutos}); }
 
 void TFUntBaixar::abrirdb()
 {
@@ -169,16 +146,8 @@ void TFUntBaixar::ativacampos(bool ok) { m_itens->ativacampos(ok); }
 
 void TFUntBaixar::buscarproduto() { picker->buscarproduto(); }
 
-void TFUntBaixar::DBLCKitChange()
-{
-    try {
-        QAba->close();
-        QAba->setParam(QStringLiteral("kit_codigo"), DBLCKit->value());
-        QAba->open();  // the latest open supply is current; its items load
-    } catch (const DbError &) {
-    }
-    m_itens->carregaItens();
-}
+// The latest open supply of the kit is current, with its items.
+void TFUntBaixar::DBLCKitChange() { m_itens->abreLista(QStringLiteral("kit_codigo"), DBLCKit->value()); }
 
 void TFUntBaixar::BBConfProClick()
 {

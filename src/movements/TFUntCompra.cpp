@@ -82,13 +82,9 @@ TFUntCompra::TFUntCompra(Database *db, Transaction *tr, QWidget *parent) : QDial
     m_itens->setNextCode(QProx);
 
     // Controls
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    PTitulo = WindowFrame::titlePanel(this, QStringLiteral("Compras"));
-    layout->addWidget(PTitulo);
-    auto *body = new QWidget(this);
-    layout->addWidget(body, 1);
+    const MovementWidgets::Frame frame = MovementWidgets::frame(this, QStringLiteral("Compras"));
+    PTitulo = frame.title;
+    QWidget *body = frame.body;
 
     DBLCFor = new LookupCombo(body);
     DBLCFor->setObjectName(QStringLiteral("DBLCFor"));
@@ -141,13 +137,7 @@ TFUntCompra::TFUntCompra(Database *db, Transaction *tr, QWidget *parent) : QDial
     header->addWidget(WindowFrame::captioned(body, QStringLiteral("Valor"), DBETotal));
     header->addStretch();
     fields->addLayout(header);
-    auto *item = new QHBoxLayout;
-    item->addWidget(picker, 0, Qt::AlignBottom);
-    item->addWidget(WindowFrame::captioned(body, QStringLiteral("Qtde"), CEQtde), 0, Qt::AlignBottom);
-    item->addWidget(BBConfPro, 0, Qt::AlignBottom);
-    item->addWidget(BBExcluiPro, 0, Qt::AlignBottom);
-    item->addStretch();
-    fields->addLayout(item);
+    fields->addLayout(MovementWidgets::itemRow(body, picker, CEQtde, {BBConfPro, BBExcluiPro}));
     fields->addStretch();
     grid->addLayout(fields, 0, 0);
     grid->addWidget(picker->photoArea(), 0, 1, Qt::AlignRight | Qt::AlignTop);
@@ -156,15 +146,13 @@ TFUntCompra::TFUntCompra(Database *db, Transaction *tr, QWidget *parent) : QDial
     grid->setRowStretch(1, 1);
     grid->setRowStretch(2, 1);
 
-    auto *panel = WindowFrame::buttonPanel(this);
-    using WindowFrame::addButton;
-    BBNovo = addButton(panel, QStringLiteral("BBNovo"), QStringLiteral("&Novo"), QStyle::SP_FileIcon);
-    BBAltera = addButton(panel, QStringLiteral("BBAltera"), QStringLiteral("&Altera"), QStyle::SP_FileDialogDetailedView);
-    BBExclui = addButton(panel, QStringLiteral("BBExclui"), QStringLiteral("&Exclui"), QStyle::SP_TrashIcon);
-    bbSalva = addButton(panel, QStringLiteral("bbSalva"), QStringLiteral("&Salva"), QStyle::SP_DialogSaveButton);
-    bbCancela = addButton(panel, QStringLiteral("bbCancela"), QStringLiteral("&Cancela"), QStyle::SP_DialogCancelButton);
-    bbSair = addButton(panel, QStringLiteral("bbSair"), QStringLiteral("Sai&r"), QStyle::SP_DialogCloseButton);
-    layout->addWidget(panel);
+    const WindowFrame::EntryButtons buttons = WindowFrame::addEntryButtons(frame.panel);
+    BBNovo = buttons.novo;
+    BBAltera = buttons.altera;
+    BBExclui = buttons.exclui;
+    bbSalva = buttons.salva;
+    bbCancela = buttons.cancela;
+    bbSair = buttons.sair;
 
     // Enter moves on from the header and item fields.
     EnterMovesFocus::install(DBLCFor);
@@ -176,7 +164,7 @@ TFUntCompra::TFUntCompra(Database *db, Transaction *tr, QWidget *parent) : QDial
 
     m_itens->setEntryControls({DBLCFor, DBData, picker->ECodigo, picker->DBLCProduto, CEQtde, BBConfPro, GridItensCom, BBExcluiPro},
                               {GridCom});
-    m_itens->setButtons({BBNovo, BBAltera, BBExclui, bbSalva, bbCancela});
+    m_itens->setButtons(buttons);
     m_itens->setReopen([this] { reabreListas(); });
 
     connect(BBNovo, &QPushButton::clicked, this, &TFUntCompra::BBNovoClick);
@@ -201,27 +189,13 @@ void TFUntCompra::showEvent(QShowEvent *event)
     }
 }
 
-// The supplier and product lists; one that cannot be opened stays empty.
-void TFUntCompra::reabreListas()
-{
-    try {
-        QFornecedor->close();
-        QFornecedor->open();
-        picker->abrirProdutos();
-    } catch (const DbError &) {
-    }
-}
+void TFUntCompra::reabreListas() { MovementWidgets::reabre({QFornecedor, picker->QProdutos}); }
 
 void TFUntCompra::abrirdb()
 {
     reabreListas();
-    try {
-        QCompra->close();
-        QCompra->open();  // the newest purchase is current; its items load
-    } catch (const DbError &) {
-    }
+    m_itens->abreLista();  // the newest purchase is current, with its items
     ativacampos(false);
-    m_itens->carregaItens();
 }
 
 void TFUntCompra::ativacampos(bool ok) { m_itens->ativacampos(ok); }
@@ -357,10 +331,7 @@ void TFUntCompra::bbCancelaClick()
     m_itens->mudabotao(true);
     picker->clear();
     picker->clearPhoto();
-    try {
-        picker->abrirProdutos();
-    } catch (const DbError &) {
-    }
+    MovementWidgets::reabre({picker->QProdutos});
     m_itens->carregaItens();
 }
 

@@ -65,13 +65,13 @@ TFCadPadrao::TFCadPadrao(Database *db, Transaction *tr, QWidget *parent)
     layout->addWidget(Shape1);
 
     PBotoes = WindowFrame::buttonPanel(this);
-    using WindowFrame::addButton;
-    BBNovo = addButton(PBotoes, QStringLiteral("BBNovo"), QStringLiteral("&Novo"), QStyle::SP_FileIcon);
-    BBAltera = addButton(PBotoes, QStringLiteral("BBAltera"), QStringLiteral("&Altera"), QStyle::SP_FileDialogDetailedView);
-    BBExclui = addButton(PBotoes, QStringLiteral("BBExclui"), QStringLiteral("&Exclui"), QStyle::SP_TrashIcon);
-    bbSalva = addButton(PBotoes, QStringLiteral("bbSalva"), QStringLiteral("&Salva"), QStyle::SP_DialogSaveButton);
-    bbCancela = addButton(PBotoes, QStringLiteral("bbCancela"), QStringLiteral("&Cancela"), QStyle::SP_DialogCancelButton);
-    bbSair = addButton(PBotoes, QStringLiteral("bbSair"), QStringLiteral("Sai&r"), QStyle::SP_DialogCloseButton);
+    const WindowFrame::EntryButtons entry = WindowFrame::addEntryButtons(PBotoes);
+    BBNovo = entry.novo;
+    BBAltera = entry.altera;
+    BBExclui = entry.exclui;
+    bbSalva = entry.salva;
+    bbCancela = entry.cancela;
+    bbSair = entry.sair;
     layout->addWidget(PBotoes);
 
     connect(BBNovo, &QPushButton::clicked, this, [this] { BBNovoClick(); });

@@ -60,6 +60,16 @@ QPushButton *addButton(QFrame *panel, const QString &name, const QString &captio
     return button;
 }
 
+EntryButtons addEntryButtons(QFrame *panel)
+{
+    return {addButton(panel, QStringLiteral("BBNovo"), QStringLiteral("&Novo"), QStyle::SP_FileIcon),
+            addButton(panel, QStringLiteral("BBAltera"), QStringLiteral("&Altera"), QStyle::SP_FileDialogDetailedView),
+            addButton(panel, QStringLiteral("BBExclui"), QStringLiteral("&Exclui"), QStyle::SP_TrashIcon),
+            addButton(panel, QStringLiteral("bbSalva"), QStringLiteral("&Salva"), QStyle::SP_DialogSaveButton),
+            addButton(panel, QStringLiteral("bbCancela"), QStringLiteral("&Cancela"), QStyle::SP_DialogCancelButton),
+            addButton(panel, QStringLiteral("bbSair"), QStringLiteral("Sai&r"), QStyle::SP_DialogCloseButton)};
+}
+
 QWidget *captioned(QWidget *parent, const QString &caption, QWidget *control)
 {
     auto *box = new QWidget(parent);

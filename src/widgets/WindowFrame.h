@@ -25,6 +25,14 @@ QPushButton *addButton(QFrame *panel, const QString &name, const QString &captio
 // A caption above a control (its buddy), as one piece for a window's layout.
 QWidget *captioned(QWidget *parent, const QString &caption, QWidget *control);
 
+// "&Novo", "&Altera", "&Exclui", "&Salva", "&Cancela" and "Sai&r", the panel's
+// buttons of every window that enters rows.
+struct EntryButtons
+{
+    QPushButton *novo, *altera, *exclui, *salva, *cancela, *sair;
+};
+EntryButtons addEntryButtons(QFrame *panel);
+
 // Escape no longer closes the dialog: an entry in it would be lost by a slip.
 void keepOpenOnEscape(QDialog *dialog);
 
