@@ -8,9 +8,10 @@ const QString HouseStyle::kMakerLine =
     QStringLiteral("Quilmark - Desenvolvimento de Sistemas e Site (11) 3333-4444 - www.quilmark.com.br");
 
 void HouseStyle::addHeading(ReportBand &band, const HeadingPlaces &places, const QString &companyVariable,
-                            const QString &titleVariable, std::function<void()> companyPrint)
+                            const QString &titleVariable, std::function<void()> companyPrint,
+                            const QString &productTitle)
 {
-    band.text(kProductTitle).at(places.productTitle.x(), places.productTitle.y()).font(10);
+    band.text(productTitle).at(places.productTitle.x(), places.productTitle.y()).font(10);
     band.variable(companyVariable).at(places.company.x(), places.company.y()).font(10, true).onPrint(std::move(companyPrint));
     band.variable(titleVariable).at(places.title.x(), places.title.y()).font(10, true);
     band.pageDescription().endingAt(places.right, places.pageTop).font(10, true);
@@ -35,9 +36,9 @@ void HouseStyle::addColumn(ReportBand &headings, qreal headingTop, ReportBand &d
     }
 }
 
-void HouseStyle::addFooter(ReportBand &band)
+void HouseStyle::addFooter(ReportBand &band, qreal ruleLeft, qreal ruleRight)
 {
     band.setHeight(8.7);
-    band.line(3.4, 192.9, 3.4);
+    band.line(ruleLeft, ruleRight, 3.4);
     band.text(kMakerLine).at(36.5, 4.7).font(10);
 }

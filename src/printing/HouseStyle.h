@@ -33,7 +33,8 @@ public:
     // (Arial 9). The company variable's print handler runs each time it prints and
     // sets both variables.
     static void addHeading(ReportBand &band, const HeadingPlaces &places, const QString &companyVariable,
-                           const QString &titleVariable, std::function<void()> companyPrint);
+                           const QString &titleVariable, std::function<void()> companyPrint,
+                           const QString &productTitle = kProductTitle);
 
     // Rules of 0.75 pt across the printable width at these tops.
     static void addRules(ReportBand &band, qreal firstTop, qreal secondTop, qreal printableWidth);
@@ -52,7 +53,7 @@ public:
     // where its values end.
     static void addColumn(ReportBand &headings, qreal headingTop, ReportBand &detail, const Column &column);
 
-    // The foot of every page: 8.7 mm, a rule from 3.4 to 192.9 mm at 3.4 mm and the
-    // maker's line (Arial 10) at 36.5 mm, 4.7 mm from the band's top.
-    static void addFooter(ReportBand &band);
+    // The foot of every page: 8.7 mm, a rule at 3.4 mm (from 3.4 to 192.9 mm unless
+    // given) and the maker's line (Arial 10) at 36.5 mm, 4.7 mm from the band's top.
+    static void addFooter(ReportBand &band, qreal ruleLeft = 3.4, qreal ruleRight = 192.9);
 };
