@@ -9,6 +9,7 @@
 #include "TFUntBaixar.h"
 #include "TFUntCompra.h"
 #include "TFUntEtiqueta.h"
+#include "TFUntRelatorio.h"
 #include "TFrmPrincipal.h"
 
 namespace Windows {
@@ -39,6 +40,9 @@ void install(TFrmPrincipal &principal)
     principal.setItemAction(QStringLiteral("mnuRelMaletas"), [](TFrmPrincipal &p) { p.listas.printKits(&p); });
     principal.setItemAction(QStringLiteral("mnuRelFornecedores"), [](TFrmPrincipal &p) { p.listas.printSuppliers(&p); });
     principal.setItemAction(QStringLiteral("mnuRelProdutos"), [](TFrmPrincipal &p) { p.listas.printProducts(&p); });
+    principal.setWindowFactory(QStringLiteral("mnuRelMovimentacoes"), [](TFrmPrincipal &p) {
+        return new TFUntRelatorio(&p.DBJoias, &p.TransJoias, &p);
+    });
     principal.setFeedbackFactory([](TFrmPrincipal &p) {
         auto *duvidas = new TFDuvidas(&p);
         duvidas->nomesistema = QStringLiteral("Sistema Quilmark para Lumarel");
