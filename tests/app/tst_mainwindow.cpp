@@ -392,6 +392,7 @@ void TestMainWindow::itemsOpenTheirWindows_data()
     QTest::newRow("settlement item") << "mnuBaixar" << "TFUntBaixar";
     QTest::newRow("settlement button") << "TBBaixar" << "TFUntBaixar";
     QTest::newRow("labels item") << "mnuEtiquetas" << "TFUntEtiqueta";
+    QTest::newRow("period reports item") << "mnuRelMovimentacoes" << "TFUntRelatorio";
 }
 
 void TestMainWindow::itemsOpenTheirWindows()
