@@ -39,10 +39,11 @@ void heading(ReportBand &band, const QString &text, qreal left, qreal top)
     band.text(text).at(left, top).font(8, true);
 }
 
-// A label in Arial 8 bold ending just before the value it names.
-void labelBefore(ReportBand &band, const QString &text, qreal valueLeft, qreal top)
+// A label in Arial 8 bold ending just before the value in Arial 7 it names,
+// 0.3 mm higher so that both stand on one baseline.
+void labelBefore(ReportBand &band, const QString &text, qreal valueLeft, qreal valueTop)
 {
-    band.text(text).endingAt(valueLeft - 0.5, top, 20).font(8, true);
+    band.text(text).endingAt(valueLeft - 0.5, valueTop - 0.3, 20).font(8, true);
 }
 
 // A right-aligned figure whose box runs from 'left' to 'right'.

@@ -32,9 +32,9 @@ TFUntRelatorio::TFUntRelatorio(Database *db, Transaction *tr, QWidget *parent)
     setObjectName(QStringLiteral("TFUntRelatorio"));
     setWindowTitle(QString());
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    setFixedSize(360, 218);
+    setFixedSize(400, 218);
 
-    PTitulo = label(this, QStringLiteral("PTitulo"), QStringLiteral("Relatório de Abastecimentos"), QRect(0, 0, 360, 49));
+    PTitulo = label(this, QStringLiteral("PTitulo"), QStringLiteral("Relatório de Abastecimentos"), QRect(0, 0, 400, 49));
     PTitulo->setAlignment(Qt::AlignCenter);
     PTitulo->setFrameStyle(QFrame::Panel | QFrame::Raised);
     QFont titleFont(QStringLiteral("Courier New"), 16);
@@ -44,7 +44,7 @@ TFUntRelatorio::TFUntRelatorio(Database *db, Transaction *tr, QWidget *parent)
     label(this, QStringLiteral("Label3"), QStringLiteral("Tipo de relatório:"), QRect(16, 62, 200, 16));
     CBRel = new QComboBox(this);
     CBRel->setObjectName(QStringLiteral("CBRel"));
-    CBRel->setGeometry(16, 80, 328, 24);
+    CBRel->setGeometry(16, 80, 368, 24);
     CBRel->addItems({QStringLiteral("ABASTECIMENTOS EM ABERTO"), QStringLiteral("ABASTECIMENTOS BAIXADOS"),
                      QStringLiteral("COMPRAS"), QStringLiteral("SAÍDAS"), QStringLiteral("ESTOQUE")});
     CBRel->setCurrentIndex(-1);
@@ -60,7 +60,7 @@ TFUntRelatorio::TFUntRelatorio(Database *db, Transaction *tr, QWidget *parent)
 
     BBGerar = new QPushButton(QStringLiteral("&Gerar"), this);
     BBGerar->setObjectName(QStringLiteral("BBGerar"));
-    BBGerar->setGeometry(254, 174, 90, 30);
+    BBGerar->setGeometry(294, 174, 90, 30);
     BBGerar->setAutoDefault(true);
 
     setTabOrder(BBGerar, CBRel);

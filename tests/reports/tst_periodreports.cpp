@@ -149,12 +149,13 @@ QStringList dump(Query &q)
     return rows;
 }
 
-// The texts of a page that stand on the same line as a label, left to right.
+// The texts of a page that stand on the same line as a label (a larger font
+// stands a little higher), left to right.
 QStringList lineOf(const PageSet &pages, int page, const PageItem &label)
 {
     QList<const PageItem *> found;
     for (const PageItem &item : pages.page(page)) {
-        if (item.kind == PageItem::Kind::Text && qAbs(item.rect.top() - label.rect.top()) < kTolerance)
+        if (item.kind == PageItem::Kind::Text && qAbs(item.rect.top() - label.rect.top()) < 0.5)
             found.append(&item);
     }
     // Left to right as the eye reads them: where each text starts.
