@@ -22,7 +22,25 @@ QVariant toVariant(Optional v) { return v ? QVariant(*v) : QVariant(); }
 // What the stock report shows of a value: nothing below zero, and a missing value as zero.
 double zeroWhenBelow(Optional v) { return v && *v > 0 ? *v : 0.0; }
 
-Optional number(DataSet &ds, const QString &field) { return ds.field(field).optionalFloat(); }
+// A field of the row being worked out, found by name on its first use only:
+// looking every field of every row up by name took a tenth of the fetch.
+class FieldOf
+{
+public:
+    explicit FieldOf(const QString &name) : m_name(name) {}
+
+    Field operator()(DataSet &ds)
+    {
+        // Found again should the statement, and with it the columns, change.
+        if (m_column < 0 || m_column >= ds.fieldCount() || ds.fieldDef(m_column).name.compare(m_name, Qt::CaseInsensitive) != 0)
+            m_column = ds.field(m_name).column();
+        return Field(&ds, m_column);
+    }
+
+private:
+    QString m_name;
+    int m_column = -1;
+};
 
 // Where a column heading in Arial 8 bold placed at 'left' ends: the figures of
 // the column end there too.
@@ -77,8 +95,9 @@ void PeriodReports::setUpQueries()
         QStringLiteral("order by a.kit_codigo, a.aba_data, ap.pro_codigo"),
     });
     QAba.addCalculatedField(QStringLiteral("total"), FieldType::Double);
-    QAba.setCalcFields([](DataSet &ds) {
-        ds.setValue(QStringLiteral("total"), toVariant(times(number(ds, QStringLiteral("ABP_QTDE")), number(ds, QStringLiteral("ABP_VLUNIT")))));
+    QAba.setCalcFields([qtde = FieldOf(QStringLiteral("ABP_QTDE")), vlunit = FieldOf(QStringLiteral("ABP_VLUNIT")),
+                        total = FieldOf(QStringLiteral("total"))](DataSet &ds) mutable {
+        total(ds).setValue(toVariant(times(qtde(ds).optionalFloat(), vlunit(ds).optionalFloat())));
     });
 
     // The period is the settlement's, whenever the goods went out.
@@ -99,11 +118,11 @@ void PeriodReports::setUpQueries()
     });
     QBaixado.addCalculatedField(QStringLiteral("vendido"), FieldType::Integer);
     QBaixado.addCalculatedField(QStringLiteral("total"), FieldType::Double);
-    QBaixado.setCalcFields([](DataSet &ds) {
-        const QVariant vendido = ds.value(QStringLiteral("ABP_VENDIDO"));
-        ds.setValue(QStringLiteral("vendido"), vendido);
-        ds.setValue(QStringLiteral("total"),
-                    toVariant(times(number(ds, QStringLiteral("ABP_VLUNIT")), vendido.isNull() ? Optional() : vendido.toDouble())));
+    QBaixado.setCalcFields([abpVendido = FieldOf(QStringLiteral("ABP_VENDIDO")), vlunit = FieldOf(QStringLiteral("ABP_VLUNIT")),
+                            vendido = FieldOf(QStringLiteral("vendido")), total = FieldOf(QStringLiteral("total"))](DataSet &ds) mutable {
+        const Field sold = abpVendido(ds);
+        vendido(ds).setValue(sold.value());
+        total(ds).setValue(toVariant(times(vlunit(ds).optionalFloat(), sold.optionalFloat())));
     });
 
     QCompra.setSql(QStringList{
@@ -119,9 +138,9 @@ void PeriodReports::setUpQueries()
     QCompra.addCalculatedField(QStringLiteral("total_produto"), FieldType::Double);
     QCompra.addLookupField(QStringLiteral("fornecedor"), QStringLiteral("FOR_CODIGO"), &QFor, QStringLiteral("FOR_CODIGO"),
                            QStringLiteral("FOR_NOME"), 100);
-    QCompra.setCalcFields([](DataSet &ds) {
-        ds.setValue(QStringLiteral("total_produto"),
-                    toVariant(times(number(ds, QStringLiteral("COP_VLUNIT")), number(ds, QStringLiteral("COP_QTDE")))));
+    QCompra.setCalcFields([vlunit = FieldOf(QStringLiteral("COP_VLUNIT")), qtde = FieldOf(QStringLiteral("COP_QTDE")),
+                           total = FieldOf(QStringLiteral("total_produto"))](DataSet &ds) mutable {
+        total(ds).setValue(toVariant(times(vlunit(ds).optionalFloat(), qtde(ds).optionalFloat())));
     });
 
     QSaida.setSql(QStringList{
@@ -134,8 +153,9 @@ void PeriodReports::setUpQueries()
         QStringLiteral("order by s.kit_codigo, s.sai_codigo"),
     });
     QSaida.addCalculatedField(QStringLiteral("total"), FieldType::Double);
-    QSaida.setCalcFields([](DataSet &ds) {
-        ds.setValue(QStringLiteral("total"), toVariant(times(number(ds, QStringLiteral("SAP_VLUNIT")), number(ds, QStringLiteral("SAP_QTDE")))));
+    QSaida.setCalcFields([vlunit = FieldOf(QStringLiteral("SAP_VLUNIT")), qtde = FieldOf(QStringLiteral("SAP_QTDE")),
+                          total = FieldOf(QStringLiteral("total"))](DataSet &ds) mutable {
+        total(ds).setValue(toVariant(times(vlunit(ds).optionalFloat(), qtde(ds).optionalFloat())));
     });
 
     // Stock is all ever bought less all ever sold at settlements: goods out in
@@ -156,16 +176,19 @@ void PeriodReports::setUpQueries()
     QEstoque.addCalculatedField(QStringLiteral("investimento"), FieldType::Double);
     QEstoque.addCalculatedField(QStringLiteral("EstoqueLucro"), FieldType::Double);
     QEstoque.addCalculatedField(QStringLiteral("lucroliquido"), FieldType::Double);
-    QEstoque.setCalcFields([](DataSet &ds) {
-        const Optional estoque = number(ds, QStringLiteral("ESTOQUE"));
-        const Optional investimento = times(estoque, number(ds, QStringLiteral("PRO_CUSTO")));
-        const Optional estoqueLucro = times(number(ds, QStringLiteral("PRO_VALORVENDA")), estoque);
+    QEstoque.setCalcFields([stock = FieldOf(QStringLiteral("ESTOQUE")), custo = FieldOf(QStringLiteral("PRO_CUSTO")),
+                            venda = FieldOf(QStringLiteral("PRO_VALORVENDA")), atCost = FieldOf(QStringLiteral("investimento")),
+                            atPrice = FieldOf(QStringLiteral("EstoqueLucro")),
+                            profit = FieldOf(QStringLiteral("lucroliquido"))](DataSet &ds) mutable {
+        const Optional estoque = stock(ds).optionalFloat();
+        const Optional investimento = times(estoque, custo(ds).optionalFloat());
+        const Optional estoqueLucro = times(venda(ds).optionalFloat(), estoque);
         // The profit comes from the two values as they are, before either is held at zero:
         // a stock of -2 bought at 10 and sold at 5 still shows a profit of 10.
         const Optional lucroliquido = minus(estoqueLucro, investimento);
-        ds.setValue(QStringLiteral("investimento"), zeroWhenBelow(investimento));
-        ds.setValue(QStringLiteral("EstoqueLucro"), zeroWhenBelow(estoqueLucro));
-        ds.setValue(QStringLiteral("lucroliquido"), zeroWhenBelow(lucroliquido));
+        atCost(ds).setValue(zeroWhenBelow(investimento));
+        atPrice(ds).setValue(zeroWhenBelow(estoqueLucro));
+        profit(ds).setValue(zeroWhenBelow(lucroliquido));
     });
 }
 
