@@ -6,6 +6,7 @@
 #include "FieldExit.h"
 #include "MessageBoxes.h"
 #include "ReportViewer.h"
+#include "WindowFrame.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -34,12 +35,9 @@ TFUntRelatorio::TFUntRelatorio(Database *db, Transaction *tr, QWidget *parent)
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setFixedSize(400, 218);
 
-    PTitulo = label(this, QStringLiteral("PTitulo"), QStringLiteral("Relatório de Abastecimentos"), QRect(0, 0, 400, 49));
-    PTitulo->setAlignment(Qt::AlignCenter);
-    PTitulo->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    QFont titleFont(QStringLiteral("Courier New"), 16);
-    titleFont.setBold(true);
-    PTitulo->setFont(titleFont);
+    // The same title whatever report is chosen.
+    PTitulo = WindowFrame::titlePanel(this, QStringLiteral("Relatório de Abastecimentos"));
+    PTitulo->setGeometry(0, 0, 400, 49);
 
     label(this, QStringLiteral("Label3"), QStringLiteral("Tipo de relatório:"), QRect(16, 62, 200, 16));
     CBRel = new QComboBox(this);
