@@ -240,6 +240,8 @@ private slots:
     void purchases();
     void sales();
     void stock();
+    void blocksKeptTogether_data();
+    void blocksKeptTogether();
     void withoutRowsOneBlankPage_data();
     void withoutRowsOneBlankPage();
     void stockAsPdf();
@@ -787,6 +789,59 @@ void TestPeriodReports::stock()
     QCOMPARE(placeOf(pages, 1, QStringLiteral("R$298,00")), QStringLiteral("..129.6 8b"));
     QCOMPARE(placeOf(pages, 1, QStringLiteral("R$609,00")), QStringLiteral("..159.3 8b"));
     QCOMPARE(placeOf(pages, 1, QStringLiteral("R$294,00")), QStringLiteral("..182.8 8b"));
+}
+
+void TestPeriodReports::blocksKeptTogether_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("header");  // the first text of a block's header
+    QTest::addColumn<qreal>("itemLeft");   // where the barcodes of its items stand
+    QTest::newRow("open supplies, per date") << Kind::Abertos << "MALETA" << 0.0;
+    QTest::newRow("purchases") << Kind::Compras << "COMPRA" << 5.0;
+    QTest::newRow("sales") << Kind::Saidas << "Saída" << 5.0;
+}
+
+// A block starts on a new page rather than leave its items on the next one.
+void TestPeriodReports::blocksKeptTogether()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, header);
+    QFETCH(qreal, itemLeft);
+    TestDatabase t;
+    DataScale scale;
+    scale.products = 500;
+    scale.kits = 2;
+    scale.suppliers = 2;
+    scale.purchases = 200;
+    scale.supplies = 400;
+    DataGenerator::fill(t.db(), scale);
+    if (kind == Kind::Abertos)  // every supply open, so each kit has many dates
+        t.execute(QStringLiteral("update ABASTECER set ABA_DTBAIXADO = null"));
+    PeriodReports reports(&t.db(), &t.tr());
+    const PageSet pages = reports.build(kind, QDate(2000, 1, 1), QDate(2100, 1, 1));
+    int blocks = 0;
+    int blockPage = -1;
+    int pagesWithTwoBlocks = 0;
+    for (int p = 0; p < pages.pageCount(); ++p) {
+        int onThisPage = 0;
+        for (const PageItem &item : pages.page(p)) {
+            if (item.kind != PageItem::Kind::Text)
+                continue;
+            if (item.text == header) {
+                ++blocks;
+                ++onThisPage;
+                blockPage = p;
+            } else if (item.text.size() == 13 && item.text.startsWith(QStringLiteral("789"))
+                       && qAbs(item.rect.left() - kMargin - itemLeft) < kTolerance) {
+                QVERIFY2(blockPage == p, qPrintable(QStringLiteral("%1 on page %2, its block on page %3").arg(item.text).arg(p + 1).arg(blockPage + 1)));
+            }
+        }
+        if (onThisPage > 1)
+            ++pagesWithTwoBlocks;
+    }
+    QVERIFY(blocks > 20);
+    QVERIFY(pages.pageCount() > 2);
+    QVERIFY(pagesWithTwoBlocks > 2);
 }
 
 void TestPeriodReports::withoutRowsOneBlankPage_data()
