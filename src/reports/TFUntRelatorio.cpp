@@ -64,7 +64,7 @@ TFUntRelatorio::TFUntRelatorio(Database *db, Transaction *tr, QWidget *parent)
     setTabOrder(BBGerar, CBRel);
     setTabOrder(CBRel, edtDtInicial);
     setTabOrder(edtDtInicial, edtDtFinal);
-    for (QWidget *control : {static_cast<QWidget *>(CBRel), static_cast<QWidget *>(edtDtInicial), static_cast<QWidget *>(edtDtFinal)})
+    for (QWidget *control : std::initializer_list<QWidget *>{CBRel, edtDtInicial, edtDtFinal})
         EnterMovesFocus::install(control);
 
     // FormCreate: the period starts as today.
