@@ -508,37 +508,39 @@ void PeriodReports::layOutEstoque()
     HouseStyle::addRules(h, 17.5, 21.7, kPrintableWidth);
     HouseStyle::addFooter(r.pageFooter(), 3.4, kPrintableWidth - 3.4);
 
-    // Code and description are set off from their headings; the figures end
-    // where their headings end.
+    // Code and description are set off from their headings. Each figure and its
+    // heading end together, their boxes reaching back to the column before; the
+    // money columns carry their totals in the summary.
     const qreal top = 18.3;
     ReportBand &d = r.detail();
     d.setHeight(kLineHeight);
     heading(h, QStringLiteral("Código"), 2.1, top);
     figure(d.field(QStringLiteral("PRO_CODIGO")), 2.1, headingEnd(QStringLiteral("Código"), 2.1), 0, 7);
     heading(h, QStringLiteral("Descrição"), 15.3, top);
-    d.field(QStringLiteral("PRO_DESCRICAO")).at(17.5, 0).width(29.0).font(7);
+    d.field(QStringLiteral("PRO_DESCRICAO")).at(17.5, 0).width(27.0).font(7);
+    ReportBand &s = r.summary();
+    s.setHeight(4.5);
+    s.text(QStringLiteral("Totais")).endingAt(105.8, 0.8, 30).font(8, true);
     struct Figure
     {
         QString heading;
         QString field;
         qreal end;
-        qreal width;
         QString format;
+        bool summed;
     };
-    for (const Figure &f : {Figure{QStringLiteral("Custo"), QStringLiteral("PRO_CUSTO"), 60.9, 13.5, kMoney},
-                            Figure{QStringLiteral("Valor venda"), QStringLiteral("PRO_VALORVENDA"), 86.3, 15.9, kMoney},
-                            Figure{QStringLiteral("Estoque"), QStringLiteral("ESTOQUE"), 105.8, 15.9, kWhole},
-                            Figure{QStringLiteral("Investimento"), QStringLiteral("investimento"), 129.6, 22.8, kMoney},
-                            Figure{QStringLiteral("Lucro em estoque"), QStringLiteral("EstoqueLucro"), 159.3, 28.7, kMoney},
-                            Figure{QStringLiteral("Lucro liquido"), QStringLiteral("lucroliquido"), 182.8, 22.5, kMoney}}) {
-        h.text(f.heading).endingAt(f.end, top, f.width).font(8, true);
-        d.field(f.field).endingAt(f.end, 0, f.width).font(7).format(f.format);
+    qreal previousEnd = 17.5 + 27.0;
+    for (const Figure &f : {Figure{QStringLiteral("Custo"), QStringLiteral("PRO_CUSTO"), 60.9, kMoney, false},
+                            Figure{QStringLiteral("Valor venda"), QStringLiteral("PRO_VALORVENDA"), 86.3, kMoney, false},
+                            Figure{QStringLiteral("Estoque"), QStringLiteral("ESTOQUE"), 105.8, kWhole, false},
+                            Figure{QStringLiteral("Investimento"), QStringLiteral("investimento"), 129.6, kMoney, true},
+                            Figure{QStringLiteral("Lucro em estoque"), QStringLiteral("EstoqueLucro"), 159.3, kMoney, true},
+                            Figure{QStringLiteral("Lucro liquido"), QStringLiteral("lucroliquido"), 182.8, kMoney, true}}) {
+        const qreal width = f.end - previousEnd - 0.9;
+        h.text(f.heading).endingAt(f.end, top, width).font(8, true);
+        d.field(f.field).endingAt(f.end, 0, width).font(7).format(f.format);
+        if (f.summed)
+            s.sum(f.field).endingAt(f.end, 0.8, width).font(8, true).format(kMoney);
+        previousEnd = f.end;
     }
-
-    ReportBand &s = r.summary();
-    s.setHeight(4.5);
-    s.text(QStringLiteral("Totais")).endingAt(105.8, 0.8, 30).font(8, true);
-    s.sum(QStringLiteral("investimento")).endingAt(129.6, 0.8, 22.8).font(8, true).format(kMoney);
-    s.sum(QStringLiteral("EstoqueLucro")).endingAt(159.3, 0.8, 28.7).font(8, true).format(kMoney);
-    s.sum(QStringLiteral("lucroliquido")).endingAt(182.8, 0.8, 22.5).font(8, true).format(kMoney);
 }

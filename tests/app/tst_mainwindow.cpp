@@ -590,7 +590,7 @@ void TestMainWindow::sharedLettersGoToTheButtonPanel()
     problems << letterClashes(&login);
 
     for (const char *window : {"TFCadFornecedores", "TFCadVendedor", "TFCadProdutos", "TFUntCompra", "TFUntAbastecer",
-                               "TFUntBaixar", "TFDuvidas"})
+                               "TFUntBaixar", "TFUntRelatorio", "TFDuvidas"})
         QVERIFY2(opened.contains(QLatin1String(window)), qPrintable(opened.join(QLatin1Char(' '))));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }

@@ -242,6 +242,8 @@ private slots:
     void stock();
     void blocksKeptTogether_data();
     void blocksKeptTogether();
+    void onlyDescriptionsAreCut_data();
+    void onlyDescriptionsAreCut();
     void withoutRowsOneBlankPage_data();
     void withoutRowsOneBlankPage();
     void stockAsPdf();
@@ -842,6 +844,48 @@ void TestPeriodReports::blocksKeptTogether()
     QVERIFY(blocks > 20);
     QVERIFY(pages.pageCount() > 2);
     QVERIFY(pagesWithTwoBlocks > 2);
+}
+
+void TestPeriodReports::onlyDescriptionsAreCut_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<qreal>("descriptions");  // where the product descriptions stand
+    QTest::newRow("open supplies") << Kind::Abertos << 24.9;
+    QTest::newRow("settled supplies") << Kind::Baixados << 28.3;
+    QTest::newRow("purchases") << Kind::Compras << 35.5;
+    QTest::newRow("sales") << Kind::Saidas << 35.5;
+    QTest::newRow("stock") << Kind::Estoque << 17.5;
+}
+
+// A text wider than its box loses its last glyphs: a long description may, but a
+// heading, a label, a code, a date, a quantity or a sum of three years of a
+// business never does.
+void TestPeriodReports::onlyDescriptionsAreCut()
+{
+    QFETCH(Kind, kind);
+    QFETCH(qreal, descriptions);
+    TestDatabase t;
+    DataScale scale;
+    scale.products = 1000;
+    scale.kits = 6;
+    scale.suppliers = 8;
+    scale.purchases = 300;
+    scale.supplies = 600;
+    DataGenerator::fill(t.db(), scale);
+    PeriodReports reports(&t.db(), &t.tr());
+    const PageSet pages = reports.build(kind, QDate(2000, 1, 1), QDate(2100, 1, 1));
+    QVERIFY(pages.pageCount() > 1);
+    int cut = 0;
+    for (int p = 0; p < pages.pageCount(); ++p) {
+        for (const PageItem &item : pages.page(p)) {
+            if (item.kind != PageItem::Kind::Text || TextMetrics::width(pages.font(item.font), item.text) <= item.rect.width())
+                continue;
+            QVERIFY2(qAbs(item.rect.left() - kMargin - descriptions) < kTolerance,
+                     qPrintable(QStringLiteral("page %1: %2").arg(p + 1).arg(item.text)));
+            ++cut;
+        }
+    }
+    QVERIFY(cut > 0);  // the generated descriptions are long
 }
 
 void TestPeriodReports::withoutRowsOneBlankPage_data()
