@@ -1,5 +1,7 @@
 #include "TFUntRelatorio.h"
 
+
+#include "BlankTitle.h"
 #include "DateBox.h"
 #include "DbError.h"
 #include "EnterMovesFocus.h"
@@ -31,7 +33,7 @@ TFUntRelatorio::TFUntRelatorio(Database *db, Transaction *tr, QWidget *parent)
     , relatorios(db, tr)
 {
     setObjectName(QStringLiteral("TFUntRelatorio"));
-    setWindowTitle(QString());
+    BlankTitle::apply(this);  // the caption is empty, not the program's name
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setFixedSize(400, 218);
 

@@ -47,7 +47,8 @@ void TestRelatorio::controlsAsDrawn()
     TestDatabase t;
     TFUntRelatorio w(&t.db(), &t.tr());
     QCOMPARE(w.objectName(), QStringLiteral("TFUntRelatorio"));
-    QCOMPARE(w.windowTitle(), QString());
+    QVERIFY(!w.windowTitle().isEmpty());  // an empty one would show the program's name
+    QCOMPARE(w.windowTitle().trimmed(), QString());
     QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(w.minimumSize(), w.maximumSize());  // fixed size
