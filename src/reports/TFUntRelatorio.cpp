@@ -1,6 +1,5 @@
 #include "TFUntRelatorio.h"
 
-
 #include "BlankTitle.h"
 #include "DateBox.h"
 #include "DbError.h"
