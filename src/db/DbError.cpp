@@ -16,6 +16,20 @@ DbError::DbError(const QString &message, QVector<long> codes, int sqlCode)
 {
 }
 
+DbError DbError::changedByOthers()
+{
+    DbError e(QStringLiteral("O registro foi alterado por outro usuário depois de lido."));
+    e.m_kind = Kind::ChangedByOthers;
+    return e;
+}
+
+DbError DbError::removedByOthers()
+{
+    DbError e(QStringLiteral("O registro foi excluído por outro usuário depois de lido."));
+    e.m_kind = Kind::RemovedByOthers;
+    return e;
+}
+
 bool DbError::isUniqueViolation() const { return hasCode(isc_unique_key_violation); }
 
 bool DbError::isForeignKeyViolation() const

@@ -13,6 +13,11 @@ class DbError : public std::runtime_error
 public:
     explicit DbError(const QString &message, QVector<long> codes = {}, int sqlCode = 0);
 
+    // A row written with the plain row statements (Query::setRowStatements) that
+    // another connection changed or deleted after it was read.
+    static DbError changedByOthers();
+    static DbError removedByOthers();
+
     QString message() const { return m_message; }
     const QVector<long> &codes() const { return m_codes; }
     int sqlCode() const { return m_sqlCode; }
@@ -21,8 +26,12 @@ public:
     bool isUniqueViolation() const;      // primary key or unique constraint
     bool isForeignKeyViolation() const;  // delete or update refused by a reference
     bool isLockConflict() const;         // row locked by another transaction (nowait)
+    bool isChangedByOthers() const { return m_kind == Kind::ChangedByOthers; }
+    bool isRemovedByOthers() const { return m_kind == Kind::RemovedByOthers; }
 
 private:
+    enum class Kind { Plain, ChangedByOthers, RemovedByOthers };
+    Kind m_kind = Kind::Plain;
     QString m_message;
     QVector<long> m_codes;
     int m_sqlCode;

@@ -605,7 +605,37 @@ QueryStatement &Query::rowStatement(const QString &sql)
     return **it;
 }
 
-void Query::runRowStatement(const QString &sql, const Row &row, const Row &old, Row *refreshInto)
+void Query::setRowStatements(const QString &table, const QStringList &columns)
+{
+    const QString &key = columns.first();
+    QStringList params;
+    QStringList sets;
+    for (const QString &c : columns) {
+        params << QLatin1Char(':') + c;
+        sets << c + QStringLiteral(" = :") + c;
+    }
+    const QString guard = QStringLiteral("%1 = :OLD_%1 and %2 = :OLD_%2").arg(key, versionColumn());
+    m_insertSql = QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+    m_updateSql = QStringLiteral("update %1 set %2 where %3").arg(table, sets.join(QStringLiteral(", ")), guard);
+    m_deleteSql = QStringLiteral("delete from %1 where %2").arg(table, guard);
+    m_refreshSql = QStringLiteral("select %1 from %2 where %3 = :%3").arg(columnsWithVersion(table), table, key);
+    m_versionGuard = true;
+    fieldSettings(versionColumn()).visible = false;
+}
+
+QString Query::columnsWithVersion(const QString &table)
+{
+    return QStringLiteral("%1.*, %1.%2").arg(table, versionColumn());
+}
+
+DbError Query::changedOrRemoved(const Row &old)
+{
+    Row now;
+    runRowStatement(m_refreshSql, old, old, &now);  // the row by the key it was read with
+    return now.isEmpty() ? DbError::removedByOthers() : DbError::changedByOthers();
+}
+
+int Query::runRowStatement(const QString &sql, const Row &row, const Row &old, Row *refreshInto)
 {
     ensureConnected();
     QueryStatement &s = rowStatement(sql);
@@ -619,8 +649,10 @@ void Query::runRowStatement(const QString &sql, const Row &row, const Row &old, 
             values.append((isOld ? old : row).value(column));
     }
     Row fetched;
-    run(s, values, refreshInto ? &fetched : nullptr);
+    const int affected = run(s, values, refreshInto ? &fetched : nullptr);
     if (refreshInto && !fetched.isEmpty()) {
+        if (refreshInto->isEmpty())
+            refreshInto->resize(fieldCount());
         const QVector<FieldDef> defs = s.fieldDefs();
         for (int i = 0; i < defs.size(); ++i) {
             const int column = fieldIndex(defs[i].name);
@@ -628,6 +660,7 @@ void Query::runRowStatement(const QString &sql, const Row &row, const Row &old, 
                 (*refreshInto)[column] = fetched[i];
         }
     }
+    return affected;
 }
 
 void Query::doPost(State state, Row &row, const Row &old)
@@ -635,7 +668,11 @@ void Query::doPost(State state, Row &row, const Row &old)
     const QString &sql = state == State::Insert ? m_insertSql : m_updateSql;
     if (sql.isEmpty())
         throw DbError(QStringLiteral("Este conjunto de dados não pode ser gravado."));
-    runRowStatement(sql, row, old, nullptr);
+    const bool guarded = m_versionGuard && state == State::Edit;
+    if (guarded && fieldIndex(versionColumn()) < 0)
+        throw DbError(QStringLiteral("A consulta não traz a coluna %1, que a gravação confere.").arg(versionColumn()));
+    if (runRowStatement(sql, row, old, nullptr) == 0 && guarded)
+        throw changedOrRemoved(old);
     if (!m_refreshSql.isEmpty())
         runRowStatement(m_refreshSql, row, row, &row);
 }
@@ -644,7 +681,10 @@ void Query::doDelete(const Row &row)
 {
     if (m_deleteSql.isEmpty())
         throw DbError(QStringLiteral("Este conjunto de dados não permite exclusão."));
-    runRowStatement(m_deleteSql, row, row, nullptr);
+    if (m_versionGuard && fieldIndex(versionColumn()) < 0)
+        throw DbError(QStringLiteral("A consulta não traz a coluna %1, que a exclusão confere.").arg(versionColumn()));
+    if (runRowStatement(m_deleteSql, row, row, nullptr) == 0 && m_versionGuard)
+        throw changedOrRemoved(row);
 }
 
 QVariant Query::resolve(int /*column*/, const QVariant &held) const

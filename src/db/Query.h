@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSet.h"
+#include "DbError.h"
 
 #include <QStringList>
 #include <memory>
@@ -42,6 +43,19 @@ public:
     void setDeleteSql(const QString &s) { m_deleteSql = s; }
     void setRefreshSql(const QString &s) { m_refreshSql = s; }
 
+    // The plain row statements of one table, its columns given key first: insert
+    // of every column; update of every column (the key included) and delete, each
+    // of the row that still has the key and the record version it was read with;
+    // refresh of the row by its key. An update or delete that finds the row
+    // changed or deleted by another connection since it was read writes nothing
+    // and throws DbError::changedByOthers() or removedByOthers(); the row keeps
+    // the state and the values it had. The select must bring the version column
+    // along: "select " + columnsWithVersion(table) + " from " + table + ...
+    void setRowStatements(const QString &table, const QStringList &columns);
+    // "TABLE.*, TABLE.RDB$RECORD_VERSION": every column of a table and its version.
+    static QString columnsWithVersion(const QString &table);
+    static QString versionColumn() { return QStringLiteral("RDB$RECORD_VERSION"); }
+
     bool canFetchMore() const override;
 
     // ":name" becomes "?", skipping quoted text and comments; names in order of
@@ -62,13 +76,16 @@ private:
     QVector<QVariant> prepareMain();  // prepared main statement; its parameter values in order
     int run(QueryStatement &s, const QVector<QVariant> &values, Row *firstRow);
     QueryStatement &rowStatement(const QString &sql);
-    void runRowStatement(const QString &sql, const Row &row, const Row &old, Row *refreshInto);
+    int runRowStatement(const QString &sql, const Row &row, const Row &old, Row *refreshInto);
+    // After a guarded update or delete touched no row: why, as the error to throw.
+    DbError changedOrRemoved(const Row &old);
 
     Database *m_db;
     Transaction *m_tr;
     QString m_sql;
     QHash<QString, QVariant> m_params;
     QString m_insertSql, m_updateSql, m_deleteSql, m_refreshSql;
+    bool m_versionGuard = false;  // the update and delete check the record version
     std::unique_ptr<QueryStatement> m_main;
     QHash<QString, std::shared_ptr<QueryStatement>> m_rowStatements;  // prepared once per connection
     int m_rowsAffected = 0;

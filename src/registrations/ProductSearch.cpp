@@ -4,18 +4,21 @@
 
 namespace ProductSearch {
 
+namespace {
+// Every column, and the version the product window's save checks.
+QString selectProducts() { return QStringLiteral("select %1 from PRODUTOS\n").arg(Query::columnsWithVersion(QStringLiteral("PRODUTOS"))); }
+}  // namespace
+
 QString likeSql()
 {
-    return QStringLiteral("select * from PRODUTOS\n"
-                          "where pro_descricao like :desc or pro_codigofor=:codigofor\n"
-                          "order by pro_descricao");
+    return selectProducts() + QStringLiteral("where pro_descricao like :desc or pro_codigofor=:codigofor\n"
+                                             "order by pro_descricao");
 }
 
 QString prefixSql()
 {
-    return QStringLiteral("select * from PRODUTOS\n"
-                          "where pro_descricao starting with :desc or pro_codigofor=:codigofor\n"
-                          "order by pro_descricao");
+    return selectProducts() + QStringLiteral("where pro_descricao starting with :desc or pro_codigofor=:codigofor\n"
+                                             "order by pro_descricao");
 }
 
 bool hasWildcards(const QString &text)

@@ -15,7 +15,7 @@ TFCadFornecedores::TFCadFornecedores(Database *db, Transaction *tr, QWidget *par
     setFixedSize(688, 575);
     DBNav->show();
 
-    QCad->setSql(QStringLiteral("select * from FORNECEDOR"));
+    QCad->setSql(QStringLiteral("select %1 from FORNECEDOR").arg(Query::columnsWithVersion(QStringLiteral("FORNECEDOR"))));
     colunas(QStringLiteral("FORNECEDOR"), {{QStringLiteral("FOR_CODIGO"), QStringLiteral("Código")},
                                            {QStringLiteral("FOR_NOME"), QStringLiteral("Nome")},
                                            {QStringLiteral("FOR_FONE"), QStringLiteral("Telefone"), mascaraFixo},

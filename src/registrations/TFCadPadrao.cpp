@@ -102,22 +102,14 @@ const QString TFCadPadrao::mascaraCelular = QStringLiteral("!\\(99\\)99999-9999;
 
 void TFCadPadrao::colunas(const QString &tabela, const QList<Coluna> &lista)
 {
-    const QString key = lista.first().nome;
     QStringList names;
-    QStringList params;
-    QStringList sets;
     for (const Coluna &c : lista) {
         FieldDef &settings = QCad->fieldSettings(c.nome);
         settings.displayLabel = c.rotulo;
         settings.editMask = c.mascara;
         names << c.nome;
-        params << QLatin1Char(':') + c.nome;
-        sets << c.nome + QStringLiteral(" = :") + c.nome;
     }
-    QCad->setInsertSql(QStringLiteral("insert into %1 (%2) values (%3)").arg(tabela, names.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
-    QCad->setUpdateSql(QStringLiteral("update %1 set %2 where %3 = :OLD_%3").arg(tabela, sets.join(QStringLiteral(", ")), key));
-    QCad->setDeleteSql(QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(tabela, key));
-    QCad->setRefreshSql(QStringLiteral("select * from %1 where %2 = :%2").arg(tabela, key));
+    QCad->setRowStatements(tabela, names);
 }
 
 DataBoundEdit *TFCadPadrao::campo(const QString &name, const QString &field, int width)

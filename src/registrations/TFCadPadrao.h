@@ -61,8 +61,8 @@ protected:
     static const QString mascaraFixo;     // landline, "(99)9999-9999", digits stored
     static const QString mascaraCelular;  // mobile, "(99)99999-9999", digits stored
     // The columns of QCad with their labels and masks, and its plain row
-    // statements: insert and update of every column, delete and refresh by the
-    // key, the first column.
+    // statements (Query::setRowStatements), the key first. The list's select
+    // brings Query::columnsWithVersion of the table.
     void colunas(const QString &tabela, const QList<Coluna> &lista);
     // An edit of the window's body bound to a column of QCad, with its width.
     DataBoundEdit *campo(const QString &name, const QString &field, int width);

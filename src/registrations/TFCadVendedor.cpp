@@ -15,7 +15,7 @@ TFCadVendedor::TFCadVendedor(Database *db, Transaction *tr, QWidget *parent) : T
     setFixedSize(709, 570);
     DBNav->show();
 
-    QCad->setSql(QStringLiteral("select * from KIT"));
+    QCad->setSql(QStringLiteral("select %1 from KIT").arg(Query::columnsWithVersion(QStringLiteral("KIT"))));
     colunas(QStringLiteral("KIT"), {{QStringLiteral("KIT_CODIGO"), QStringLiteral("Código:")},
                                     {QStringLiteral("KIT_NOME"), QStringLiteral("Nome:")},
                                     {QStringLiteral("KIT_VENDEDOR"), QStringLiteral("Vendedor:")},

@@ -26,6 +26,9 @@ private slots:
     void closingDatabaseCommits();
     void rowStatementsUseOldValues();
     void cancelRestoresAndDropsNewRow();
+    void rowChangedOrRemovedByOthers_data();
+    void rowChangedOrRemovedByOthers();
+    void versionColumnRequired();
     void requiredFieldRefusedBeforeTheDatabase();
     void nextCode_data();
     void nextCode();
@@ -205,13 +208,9 @@ void TestQuery::closingDatabaseCommits()
 
 static void setKitStatements(Query &q)
 {
-    q.setSql(QStringLiteral("select * from KIT"));
-    q.setInsertSql(QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME, KIT_VENDEDOR, KIT_FONE) "
-                                  "values (:KIT_CODIGO, :KIT_NOME, :KIT_VENDEDOR, :KIT_FONE)"));
-    q.setUpdateSql(QStringLiteral("update KIT set KIT_CODIGO = :KIT_CODIGO, KIT_NOME = :KIT_NOME, "
-                                  "KIT_VENDEDOR = :KIT_VENDEDOR, KIT_FONE = :KIT_FONE where KIT_CODIGO = :OLD_KIT_CODIGO"));
-    q.setDeleteSql(QStringLiteral("delete from KIT where KIT_CODIGO = :OLD_KIT_CODIGO"));
-    q.setRefreshSql(QStringLiteral("select * from KIT where KIT_CODIGO = :KIT_CODIGO"));
+    q.setSql(QStringLiteral("select %1 from KIT").arg(Query::columnsWithVersion(QStringLiteral("KIT"))));
+    q.setRowStatements(QStringLiteral("KIT"), {QStringLiteral("KIT_CODIGO"), QStringLiteral("KIT_NOME"),
+                                              QStringLiteral("KIT_VENDEDOR"), QStringLiteral("KIT_FONE")});
 }
 
 void TestQuery::rowStatementsUseOldValues()
@@ -239,6 +238,109 @@ void TestQuery::rowStatementsUseOldValues()
     QCOMPARE(t.scalarFromOtherConnection(QStringLiteral("select list(KIT_CODIGO || '=' || KIT_NOME) from "
                                                         "(select * from KIT order by KIT_CODIGO)")).toString(),
              QStringLiteral("3=TRÊS,20=VINTE"));
+}
+
+void TestQuery::rowChangedOrRemovedByOthers_data()
+{
+    QTest::addColumn<QString>("others");  // what another connection commits after this one read the row
+    QTest::addColumn<bool>("deleteHere");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("stored");  // the row as the other connection sees it afterwards
+    const QString change = QStringLiteral("update KIT set KIT_VENDEDOR = 'DELE' where KIT_CODIGO = 1");
+    const QString remove = QStringLiteral("delete from KIT where KIT_CODIGO = 1");
+    QTest::newRow("nobody else, saved twice") << QString() << false << "saved" << "1=MEU/ANA";
+    QTest::newRow("nobody else, deleted") << QString() << true << "saved" << "";
+    QTest::newRow("changed, then saved here") << change << false << "changed" << "1=UM/DELE";
+    QTest::newRow("changed, then deleted here") << change << true << "changed" << "1=UM/DELE";
+    QTest::newRow("deleted, then saved here") << remove << false << "removed" << "";
+    QTest::newRow("deleted, then deleted here") << remove << true << "removed" << "";
+    QTest::newRow("renumbered, then saved here") << "update KIT set KIT_CODIGO = 9 where KIT_CODIGO = 1" << false
+                                                 << "removed" << "9=UM/ANA";
+    QTest::newRow("written back unchanged") << "update KIT set KIT_NOME = KIT_NOME where KIT_CODIGO = 1" << false
+                                            << "changed" << "1=UM/ANA";
+}
+
+// Two desktops on one database: a row saved or deleted here after another
+// connection changed or deleted it is refused, never overwritten in silence.
+void TestQuery::rowChangedOrRemovedByOthers()
+{
+    QFETCH(QString, others);
+    QFETCH(bool, deleteHere);
+    QFETCH(QString, outcome);
+    QFETCH(QString, stored);
+    TestDatabase t;
+    t.execute(QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME, KIT_VENDEDOR) values (1, 'UM', 'ANA')"));
+    Query q(&t.db(), &t.tr());
+    setKitStatements(q);
+    q.open();
+    QVERIFY(!q.fieldDef(q.fieldIndex(Query::versionColumn())).visible);
+    if (!others.isEmpty()) {
+        auto otherDb = t.openOtherConnection();
+        Transaction otherTr(otherDb.get());
+        Query w(otherDb.get(), &otherTr);
+        w.setSql(others);
+        w.exec();
+        otherTr.commit();
+    }
+    QString got = QStringLiteral("saved");
+    try {
+        if (deleteHere) {
+            q.deleteRow();
+        } else {
+            q.edit();
+            q.setValue(QStringLiteral("KIT_NOME"), QStringLiteral("MEU"));
+            q.post();
+            // Saved again in the same transaction: the version read back is our own.
+            q.edit();
+            q.setValue(QStringLiteral("KIT_NOME"), QStringLiteral("MEU"));
+            q.post();
+        }
+    } catch (const DbError &e) {
+        QVERIFY2(e.isChangedByOthers() || e.isRemovedByOthers(), qPrintable(e.message()));
+        QVERIFY(!e.isChangedByOthers() || !e.isRemovedByOthers());
+        got = e.isChangedByOthers() ? QStringLiteral("changed") : QStringLiteral("removed");
+        // The entry stays as the user left it, for the window to decide.
+        if (!deleteHere) {
+            QCOMPARE(q.state(), DataSet::State::Edit);
+            QCOMPARE(q.value(QStringLiteral("KIT_NOME")).toString(), QStringLiteral("MEU"));
+        } else {
+            QCOMPARE(q.rowCount(), 1);
+        }
+    }
+    QCOMPARE(got, outcome);
+    t.tr().commit();
+    QCOMPARE(t.scalarFromOtherConnection(QStringLiteral("select list(KIT_CODIGO || '=' || KIT_NOME || '/' || KIT_VENDEDOR) from KIT"))
+                 .toString(),
+             stored);
+    if (outcome == QLatin1String("saved") && !deleteHere) {
+        // After the commit the row is saved once more, from the same list.
+        q.open();
+        q.edit();
+        q.setValue(QStringLiteral("KIT_VENDEDOR"), QStringLiteral("BIA"));
+        q.post();
+        t.tr().commit();
+        QCOMPARE(t.scalarFromOtherConnection(QStringLiteral("select KIT_VENDEDOR from KIT")).toString(), QStringLiteral("BIA"));
+    }
+}
+
+void TestQuery::versionColumnRequired()
+{
+    TestDatabase t;
+    t.execute(QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (1, 'UM')"));
+    Query q(&t.db(), &t.tr());
+    setKitStatements(q);
+    q.setSql(QStringLiteral("select * from KIT"));
+    q.open();
+    q.edit();
+    q.setValue(QStringLiteral("KIT_NOME"), QStringLiteral("MEU"));
+    try {
+        q.post();
+        QFAIL("saved without knowing the version read");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains(Query::versionColumn()), qPrintable(e.message()));
+    }
+    t.tr().rollback();
+    QCOMPARE(t.scalarFromOtherConnection(QStringLiteral("select KIT_NOME from KIT")).toString(), QStringLiteral("UM"));
 }
 
 void TestQuery::cancelRestoresAndDropsNewRow()
