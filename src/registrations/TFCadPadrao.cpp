@@ -241,7 +241,14 @@ void TFCadPadrao::bbSalvaClick()
     if (!podeGravar())
         return;
     try {
-        QCad->post();
+        try {
+            QCad->post();
+        } catch (const DbError &e) {
+            // A refusal that comes from another desktop: the post wrote nothing.
+            if (recusaDeOutroComputador(e))
+                return;
+            throw;
+        }
         gravaExtras();
         m_tr->commit();
     } catch (const DbError &e) {
@@ -249,13 +256,54 @@ void TFCadPadrao::bbSalvaClick()
         MessageBoxes::information(this, e.message());
     }
     abrearquivo();
+    mostraRegistro(cod);
+}
+
+void TFCadPadrao::mostraRegistro(const QVariant &code)
+{
     try {
         if (QCad->isActive())
-            QCad->locate(m_cadastro.campoCodigo, cod);
+            QCad->locate(m_cadastro.campoCodigo, code);
     } catch (const DbError &) {
         // The first row stays current.
     }
     campos(false);
+}
+
+bool TFCadPadrao::recusaDeOutroComputador(const DbError &e)
+{
+    const QVariant tried = QCad->value(m_cadastro.campoCodigo);
+    if (e.isChangedByOthers() || e.isRemovedByOthers()) {
+        // The row is shown as it now stands; what was typed is not saved over it.
+        const QVariant read = QCad->oldValue(m_cadastro.campoCodigo);
+        QCad->cancel();
+        MessageBoxes::information(this, e.isChangedByOthers()
+            ? QStringLiteral("Este registro foi alterado em outro computador enquanto você o editava. "
+                             "Ele é mostrado agora como está gravado; as suas alterações não foram salvas.")
+            : QStringLiteral("Este registro foi excluído em outro computador enquanto você o editava; "
+                             "as suas alterações não foram salvas."));
+        abrearquivo();
+        mostraRegistro(read);
+        return true;
+    }
+    // The entry stays as it was typed, to be saved again.
+    if (e.isLockConflict()) {
+        recusa(QStringLiteral("Este registro está sendo gravado em outro computador neste momento. "
+                              "Tente salvar novamente em instantes."), bbSalva);
+        return true;
+    }
+    if (!e.isUniqueViolation())
+        return false;
+    if (QCad->state() == DataSet::State::Insert && tried.toInt() == cod) {
+        // The code this window gave was taken meanwhile: the entry gets the next one.
+        leProximoCodigo();
+        recusa(QStringLiteral("O código %1 foi usado em outro computador enquanto este cadastro era preenchido. "
+                              "O cadastro passou a ter o código %2; clique em Salva para gravá-lo.")
+                   .arg(tried.toInt()).arg(cod), bbSalva);
+    } else {
+        recusa(QStringLiteral("Já existe um cadastro com o código %1.").arg(tried.toString()), m_cadastro.focoAltera);
+    }
+    return true;
 }
 
 void TFCadPadrao::bbCancelaClick()
@@ -271,13 +319,23 @@ void TFCadPadrao::BBExcluiClick()
         return;  // nothing to delete
     if (!MessageBoxes::confirm(this, m_cadastro.perguntaExclusao))
         return;
+    const QVariant code = QCad->value(m_cadastro.campoCodigo);
     try {
         m_tr->start();
         QCad->deleteRow();
         m_tr->commit();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         desfaz();
-        MessageBoxes::information(this, QStringLiteral("Não Excluiu, pode estar vinculado a outro cadastro."));
+        if (e.isChangedByOthers()) {
+            MessageBoxes::information(this, QStringLiteral("Este registro foi alterado em outro computador e não foi excluído. "
+                                                           "Ele é mostrado agora como está gravado."));
+            abrearquivo();
+            mostraRegistro(code);
+            return;
+        }
+        MessageBoxes::information(this, e.isRemovedByOthers()
+                                            ? QStringLiteral("Este registro já tinha sido excluído em outro computador.")
+                                            : QStringLiteral("Não Excluiu, pode estar vinculado a outro cadastro."));
     }
     abrearquivo();
 }

@@ -11,6 +11,7 @@ class QLabel;
 class QFrame;
 class QPushButton;
 class QWindowStateChangeEvent;
+class DbError;
 
 // The standard registration window: title panel, button panel, record
 // navigator, the main query QCad with its row statements and the next-code
@@ -110,6 +111,11 @@ private:
     void leProximoCodigo();
     bool temRegistro() const;
     void desfaz();
+    // Makes the row with the code current (the first one when there is none), then campos(false).
+    void mostraRegistro(const QVariant &code);
+    // A save refused because of another desktop (the row changed or removed
+    // there, locked, or its code taken): says so and returns true.
+    bool recusaDeOutroComputador(const DbError &e);
 
     Cadastro m_cadastro;
     QWidget *m_corpo;

@@ -23,6 +23,7 @@ public:
     enum Kind { Supplier, Kit, Product };
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -34,8 +35,12 @@ private slots:
     void saveWithoutRequiredField();
     void saveCommits_data() { kinds(); }
     void saveCommits();
-    void failedPostRolledBack_data() { kinds(); }
-    void failedPostRolledBack();
+    void concurrentNewCodeKeepsTheEntry_data() { kinds(); }
+    void concurrentNewCodeKeepsTheEntry();
+    void changedOrRemovedElsewhere_data();
+    void changedOrRemovedElsewhere();
+    void lockedElsewhereKeepsTheEntry_data() { kinds(); }
+    void lockedElsewhereKeepsTheEntry();
     void nextCodeUnreadable_data() { kinds(); }
     void nextCodeUnreadable();
     void deleteRow_data();
@@ -76,10 +81,17 @@ private:
     void checkBrowse(QWidget *w);
     void checkEntering(QWidget *w);
     QVariant other(const QString &sql) { return m_db->scalarFromOtherConnection(sql); }
+    void otherDesktop(const QString &sql);
 
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<MessageRecorder> m_messages;
 };
+
+void TestCadastros::initTestCase()
+{
+    if (TestDatabase::serverWanted() && TestDatabase::server().isEmpty())
+        QSKIP("no test server runs: scripts/test starts one and sets LUMAREL_TEST_SERVER_PORT");
+}
 
 void TestCadastros::init()
 {
@@ -288,7 +300,18 @@ void TestCadastros::saveCommits()
     QCOMPARE(q->value(in.codeColumn).toInt(), 3);
 }
 
-void TestCadastros::failedPostRolledBack()
+// Another desktop writes and commits through its own connection.
+void TestCadastros::otherDesktop(const QString &sql)
+{
+    auto otherDb = m_db->openOtherConnection();
+    Transaction tr(otherDb.get());
+    Query q(otherDb.get(), &tr);
+    q.setSql(sql);
+    q.exec();
+    tr.commit();
+}
+
+void TestCadastros::concurrentNewCodeKeepsTheEntry()
 {
     QFETCH(int, kind);
     const Info in = info(Kind(kind));
@@ -296,32 +319,136 @@ void TestCadastros::failedPostRolledBack()
     auto w = open(Kind(kind));
     QTest::mouseClick(button(w.get(), "BBNovo"), Qt::LeftButton);
     QCOMPARE(w->cod, 6);
-    // Someone else takes code 6 meanwhile: the post fails on the key.
-    {
-        auto otherDb = m_db->openOtherConnection();
-        Transaction tr(otherDb.get());
-        Query q(otherDb.get(), &tr);
-        q.setSql(QStringLiteral("insert into %1 (%2, %3) values (6, 'DO OUTRO')").arg(in.table, in.codeColumn, in.nameColumn));
-        q.exec();
-        tr.commit();
-        otherDb->close();
-    }
+    // Another desktop takes code 6 meanwhile: the post fails on the key.
+    otherDesktop(QStringLiteral("insert into %1 (%2, %3) values (6, 'DO OUTRO')").arg(in.table, in.codeColumn, in.nameColumn));
     typeText(edit(w.get(), in.nameEdit), QStringLiteral("MEU"));
+    typeText(edit(w.get(), in.otherEdit), in.otherTyped);
     QTest::mouseClick(button(w.get(), "bbSalva"), Qt::LeftButton);
 
-    QCOMPARE(m_messages->shown().size(), 1);
-    const QString text = m_messages->lastText();
-    QVERIFY2(text.contains(QLatin1String("PRIMARY")) || text.contains(QLatin1String("unique")), qPrintable(text));
-    checkBrowse(w.get());
-    QVERIFY(!m_db->tr().isActive() || qcad(w.get())->isActive());
-    // The list is reopened with the stored rows, on the one with the code tried.
+    QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("O código 6 foi usado em outro computador enquanto este cadastro era "
+                                                             "preenchido. O cadastro passou a ter o código 7; clique em Salva para gravá-lo.")});
+    // The entry is kept, with the next free code, and saves as it is.
+    checkEntering(w.get());
     Query *q = qcad(w.get());
-    q->fetchAll();
-    QCOMPARE(q->rowCount(), 2);
-    QCOMPARE(q->currentRow(), 1);
-    QCOMPARE(q->value(in.nameColumn).toString(), QStringLiteral("DO OUTRO"));
-    QCOMPARE(q->value(in.codeColumn).toInt(), 6);
-    QCOMPARE(other(QStringLiteral("select count(*) from %1").arg(in.table)).toInt(), 2);
+    QCOMPARE(q->state(), DataSet::State::Insert);
+    QCOMPARE(q->value(in.codeColumn).toInt(), 7);
+    QCOMPARE(w->cod, 7);
+    QCOMPARE(edit(w.get(), in.nameEdit)->text(), QStringLiteral("MEU"));
+    QCOMPARE(QApplication::focusWidget(), button(w.get(), "bbSalva"));
+    QTest::mouseClick(button(w.get(), "bbSalva"), Qt::LeftButton);
+    QCOMPARE(m_messages->shown().size(), 1);
+    checkBrowse(w.get());
+    QCOMPARE(q->value(in.codeColumn).toInt(), 7);
+    QCOMPARE(other(QStringLiteral("select list(%1 || '=' || %2 || '/' || coalesce(%3, '')) from (select * from %4 order by %1)")
+                       .arg(in.codeColumn, in.nameColumn, in.otherColumn, in.table))
+                 .toString(),
+             QStringLiteral("5=AAA ANTES/,6=DO OUTRO/,7=MEU/%1").arg(in.otherTyped));
+}
+
+void TestCadastros::changedOrRemovedElsewhere_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("elsewhere");  // "changed" or "removed", committed there while here the row is open
+    QTest::addColumn<bool>("deleteHere");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");   // the name shown afterwards, the row as it now stands
+    QTest::addColumn<QString>("stored");  // what the database holds for code 1
+    const QString changedOnSave = QStringLiteral("Este registro foi alterado em outro computador enquanto você o editava. "
+                                                 "Ele é mostrado agora como está gravado; as suas alterações não foram salvas.");
+    const QString removedOnSave = QStringLiteral("Este registro foi excluído em outro computador enquanto você o editava; "
+                                                 "as suas alterações não foram salvas.");
+    const QString changedOnDelete = QStringLiteral("Este registro foi alterado em outro computador e não foi excluído. "
+                                                   "Ele é mostrado agora como está gravado.");
+    const QString removedOnDelete = QStringLiteral("Este registro já tinha sido excluído em outro computador.");
+    for (int k : {Supplier, Kit, Product}) {
+        const char *name = k == Supplier ? "supplier" : k == Kit ? "kit" : "product";
+        QTest::addRow("%s changed, saved here", name) << k << "changed" << false << changedOnSave << "DE LA" << "DE LA";
+        QTest::addRow("%s removed, saved here", name) << k << "removed" << false << removedOnSave << "B SEGUNDO" << "";
+        QTest::addRow("%s changed, deleted here", name) << k << "changed" << true << changedOnDelete << "DE LA" << "DE LA";
+        QTest::addRow("%s removed, deleted here", name) << k << "removed" << true << removedOnDelete << "B SEGUNDO" << "";
+    }
+}
+
+// Two desktops on one database: what one saves is never overwritten in
+// silence by the other, nor a deletion lost without a word.
+void TestCadastros::changedOrRemovedElsewhere()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, elsewhere);
+    QFETCH(bool, deleteHere);
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    const Info in = info(Kind(kind));
+    m_db->execute({QStringLiteral("insert into %1 (%2, %3) values (1, 'A PRIMEIRO')").arg(in.table, in.codeColumn, in.nameColumn),
+                   QStringLiteral("insert into %1 (%2, %3) values (2, 'B SEGUNDO')").arg(in.table, in.codeColumn, in.nameColumn)});
+    auto w = open(Kind(kind));
+    Query *q = qcad(w.get());
+    QVERIFY(q->locate(in.codeColumn, 1));
+    if (!deleteHere) {
+        QTest::mouseClick(button(w.get(), "BBAltera"), Qt::LeftButton);
+        edit(w.get(), in.nameEdit)->selectAll();
+        typeText(edit(w.get(), in.nameEdit), QStringLiteral("DAQUI"));
+    }
+    otherDesktop(elsewhere == QLatin1String("changed")
+                     ? QStringLiteral("update %1 set %2 = 'DE LA' where %3 = 1").arg(in.table, in.nameColumn, in.codeColumn)
+                     : QStringLiteral("delete from %1 where %2 = 1").arg(in.table, in.codeColumn));
+    QTest::mouseClick(button(w.get(), deleteHere ? "BBExclui" : "bbSalva"), Qt::LeftButton);
+
+    QCOMPARE(m_messages->lastText(), message);
+    QCOMPARE(m_messages->shown().size(), deleteHere ? 2 : 1);  // after the question
+    checkBrowse(w.get());
+    QCOMPARE(edit(w.get(), in.nameEdit)->text(), shown);
+    QCOMPARE(q->value(in.nameColumn).toString(), shown);
+    QCOMPARE(other(QStringLiteral("select %1 from %2 where %3 = 1").arg(in.nameColumn, in.table, in.codeColumn)).toString(), stored);
+    QCOMPARE(other(QStringLiteral("select count(*) from %1").arg(in.table)).toInt(), stored.isEmpty() ? 1 : 2);
+    // Seen as it now stands, the row is saved or deleted here as usual.
+    if (!stored.isEmpty()) {
+        m_messages->clear();
+        QTest::mouseClick(button(w.get(), deleteHere ? "BBExclui" : "BBAltera"), Qt::LeftButton);
+        if (!deleteHere) {
+            edit(w.get(), in.otherEdit)->selectAll();
+            typeText(edit(w.get(), in.otherEdit), in.otherTyped);
+            QTest::mouseClick(button(w.get(), "bbSalva"), Qt::LeftButton);
+            QVERIFY(m_messages->shown().isEmpty());
+            QCOMPARE(other(QStringLiteral("select %1 || '/' || %2 from %3 where %4 = 1").arg(in.nameColumn, in.otherColumn, in.table, in.codeColumn))
+                         .toString(),
+                     QStringLiteral("DE LA/") + in.otherTyped);
+        } else {
+            QCOMPARE(m_messages->shown().size(), 1);
+            QCOMPARE(other(QStringLiteral("select count(*) from %1").arg(in.table)).toInt(), 1);
+        }
+    }
+}
+
+void TestCadastros::lockedElsewhereKeepsTheEntry()
+{
+    QFETCH(int, kind);
+    const Info in = info(Kind(kind));
+    m_db->execute(QStringLiteral("insert into %1 (%2, %3) values (1, 'UM')").arg(in.table, in.codeColumn, in.nameColumn));
+    auto w = open(Kind(kind));
+    QTest::mouseClick(button(w.get(), "BBAltera"), Qt::LeftButton);
+    edit(w.get(), in.nameEdit)->selectAll();
+    typeText(edit(w.get(), in.nameEdit), QStringLiteral("DAQUI"));
+    {
+        // Another desktop is in the middle of saving the same row.
+        auto otherDb = m_db->openOtherConnection();
+        Transaction tr(otherDb.get());
+        Query holder(otherDb.get(), &tr);
+        holder.setSql(QStringLiteral("update %1 set %2 = 'DE LA' where %3 = 1").arg(in.table, in.nameColumn, in.codeColumn));
+        holder.exec();
+        QTest::mouseClick(button(w.get(), "bbSalva"), Qt::LeftButton);
+        QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("Este registro está sendo gravado em outro computador neste momento. "
+                                                                 "Tente salvar novamente em instantes.")});
+        checkEntering(w.get());
+        QCOMPARE(qcad(w.get())->state(), DataSet::State::Edit);
+        QCOMPARE(edit(w.get(), in.nameEdit)->text(), QStringLiteral("DAQUI"));
+        tr.rollback();  // the other desktop gives up
+    }
+    QTest::mouseClick(button(w.get(), "bbSalva"), Qt::LeftButton);
+    QCOMPARE(m_messages->shown().size(), 1);
+    checkBrowse(w.get());
+    QCOMPARE(other(QStringLiteral("select %1 from %2").arg(in.nameColumn, in.table)).toString(), QStringLiteral("DAQUI"));
 }
 
 void TestCadastros::nextCodeUnreadable()
