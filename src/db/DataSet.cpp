@@ -4,6 +4,8 @@
 #include "DisplayFormat.h"
 
 #include <QLocale>
+#include <cmath>
+#include <limits>
 
 // ---------------------------------------------------------------- Field
 
@@ -92,12 +94,22 @@ QVariant convert(const FieldDef &def, const QVariant &v)
     bool ok = true;
     QVariant out;
     switch (def.type) {
-    case FieldType::Integer:
-        if (v.typeId() == QMetaType::QString)
-            out = v.toString().trimmed().toInt(&ok);
-        else
-            out = v.toInt(&ok);
+    case FieldType::Integer: {
+        // Read wide, then checked: a number beyond the column's range never wraps.
+        qlonglong n = 0;
+        if (v.typeId() == QMetaType::QString) {
+            n = v.toString().trimmed().toLongLong(&ok);
+        } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+            const double d = v.toDouble();
+            ok = std::isfinite(d) && std::abs(d) < 1e18;
+            n = ok ? qRound64(d) : 0;
+        } else {
+            n = v.toLongLong(&ok);
+        }
+        ok = ok && n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max();
+        out = int(n);
         break;
+    }
     case FieldType::BigInt:
         out = v.toLongLong(&ok);
         break;
@@ -111,6 +123,7 @@ QVariant convert(const FieldDef &def, const QVariant &v)
         } else {
             out = v.toDouble(&ok);
         }
+        ok = ok && std::isfinite(out.toDouble());
         break;
     case FieldType::String:
         out = v.toString();

@@ -58,7 +58,8 @@ ProductPicker::ProductPicker(Database *db, Transaction *tr, const Options &optio
 
     ECodigo = new UpperCaseLineEdit(this);
     ECodigo->setObjectName(QStringLiteral("ECodigo"));
-    ECodigo->setMaxLength(13);
+    ECodigo->setCharacterLimit(13);
+    ECodigo->setPrintableAsciiOnly(true);  // a barcode
     ECodigo->setFixedWidth(110);
     FieldExit::install(ECodigo, [this] { ECodigoExit(); });
 

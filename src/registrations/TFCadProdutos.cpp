@@ -54,6 +54,7 @@ TFCadProdutos::TFCadProdutos(Database *db, Transaction *tr, QWidget *parent)
     DBECodFor = campo(QStringLiteral("DBECodFor"), QStringLiteral("PRO_CODIGOFOR"), 130);
     DBECusto = campo(QStringLiteral("DBECusto"), QStringLiteral("PRO_CUSTO"), 100);
     DBEVlrVenda = campo(QStringLiteral("DBEVlrVenda"), QStringLiteral("PRO_VALORVENDA"), 100);
+    DBECodFor->setPrintableAsciiOnly(true);  // what the barcode carries
     FieldExit::install(DBECodFor, [this] { DBECodForExit(); });
 
     ELoc = new UpperCaseLineEdit(area);
@@ -61,7 +62,7 @@ TFCadProdutos::TFCadProdutos(Database *db, Transaction *tr, QWidget *parent)
     ELoc->setFixedWidth(300);
     // The search text plus the "%" it gets must fit the description's 100
     // characters, or the database refuses the statement and the list stays empty.
-    ELoc->setMaxLength(99);
+    ELoc->setCharacterLimit(99);
     ELoc->installEventFilter(this);
     EnterMovesFocus::install(ELoc);
 

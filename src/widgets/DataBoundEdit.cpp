@@ -2,8 +2,8 @@
 
 #include "DataSet.h"
 #include "DbError.h"
-#include "DisplayFormat.h"
 #include "FieldText.h"
+#include "MessageBoxes.h"
 
 #include <QEvent>
 #include <QRegularExpressionValidator>
@@ -51,9 +51,10 @@ void DataBoundEdit::fieldsChanged()
     m_mask = EditMask(def ? def->editMask : QString());
     setInputMask(m_mask.inputMask());
     if (m_mask.isEmpty())
-        setMaxLength(def && def->type == FieldType::String && def->size > 0 ? def->size : 32767);
+        setCharacterLimit(def && def->type == FieldType::String ? def->size : 0);
+    // Characters that cannot be part of the number are not taken; the range is FieldText's.
     static const QRegularExpression integer(QStringLiteral("-?\\d*"));
-    static const QRegularExpression number(QStringLiteral("-?\\d*[.,]?\\d*"));
+    static const QRegularExpression number(QStringLiteral("-?[\\d.]*,?\\d*"));
     delete validator();
     if (def && m_mask.isEmpty() && (def->type == FieldType::Integer || def->type == FieldType::BigInt))
         setValidator(new QRegularExpressionValidator(integer, this));
@@ -80,6 +81,7 @@ void DataBoundEdit::showField()
         // With a mask the edit lays the stored characters out itself.
         text = typing || !m_mask.isEmpty() ? FieldText::edit(def, value) : Field::displayText(def, value);
     }
+    m_accepted = text;
     if (text != this->text() || (!m_mask.isEmpty() && text.isEmpty())) {
         setText(text);
         if (!hasFocus())
@@ -93,24 +95,20 @@ void DataBoundEdit::writeField()
     if (column < 0 || !m_ds->isEditing())
         return;
     const FieldDef &def = m_ds->fieldDef(column);
-    QString value = m_mask.isEmpty() ? text() : m_mask.storedValue(displayText());
-    QVariant stored = value;
-    if (def.type == FieldType::Double) {
-        value.replace(QLatin1Char('.'), QLatin1Char(','));
-        bool ok = false;
-        const double d = DisplayFormat::brazil().toDouble(value, &ok);
-        stored = ok ? QVariant(d) : QVariant();
-    } else if (def.isNumeric()) {
-        bool ok = false;
-        const qlonglong n = value.toLongLong(&ok);
-        stored = ok ? QVariant(n) : QVariant();
-    } else if (def.type == FieldType::DateTime || def.type == FieldType::Date) {
-        const QDate date = QDate::fromString(value.trimmed(), QStringLiteral("dd/MM/yyyy"));
-        stored = date.isValid() ? QVariant(date) : QVariant();
+    const QString typed = m_mask.isEmpty() ? text() : m_mask.storedValue(displayText());
+    const FieldText::Reading reading = FieldText::read(def, typed);
+    if (!reading.refusal.isEmpty()) {
+        // The field keeps the value it had, and the edit the text that gave it.
+        const int cursor = qMin(cursorPosition(), int(m_accepted.size()));
+        setText(m_accepted);
+        setCursorPosition(cursor);
+        MessageBoxes::information(this, reading.refusal);
+        return;
     }
     m_writing = true;
     try {
-        m_ds->field(m_field).setValue(stored);
+        m_ds->field(m_field).setValue(reading.value);
+        m_accepted = text();
     } catch (const DbError &) {
         // Only values the validator lets through reach here; a refusal leaves the field as it was.
     }

@@ -1,16 +1,19 @@
 #include "NumericBox.h"
 
 #include "DisplayFormat.h"
+#include "FieldText.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <cmath>
+#include <limits>
 
 NumericBox::NumericBox(QWidget *parent) : QDoubleSpinBox(parent)
 {
     setLocale(DisplayFormat::brazil());
     setButtonSymbols(QAbstractSpinBox::NoButtons);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setRange(-1e12, 1e12);
+    setRange(-FieldText::largestMoney, FieldText::largestMoney);
     setDecimals(2);
     setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
 }
@@ -22,7 +25,13 @@ void NumericBox::setDisplayFormat(const QString &pattern)
     lineEdit()->setText(textFromValue(value()));
 }
 
-void NumericBox::setWholeNumbers(bool whole) { setDecimals(whole ? 0 : 2); }
+void NumericBox::setWholeNumbers(bool whole)
+{
+    setDecimals(whole ? 0 : 2);
+    // Whole numbers go into integer columns: a bound beyond them would wrap there.
+    if (whole)
+        setRange(qMax(minimum(), double(std::numeric_limits<qint32>::min())), qMin(maximum(), double(std::numeric_limits<qint32>::max())));
+}
 
 QString NumericBox::textFromValue(double value) const
 {
@@ -31,21 +40,27 @@ QString NumericBox::textFromValue(double value) const
     return DisplayFormat::format(value, m_format, locale());
 }
 
-// What the user types: digits, at most one decimal comma (a dot counts as one
-// while typing), a sign; thousands separators of a formatted text are ignored.
-double NumericBox::valueFromText(const QString &text) const
+namespace {
+
+// The number itself out of a text that may carry the format's own words and signs.
+QString numberPart(const QString &text)
 {
-    QString plain = text.trimmed();
-    plain.remove(locale().groupSeparator());
-    plain.replace(QLatin1Char('.'), locale().decimalPoint());
     QString kept;
-    for (QChar c : plain) {
-        if (c.isDigit() || c == QLatin1Char('-') || c == locale().decimalPoint().at(0))
+    for (QChar c : text) {
+        if (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char(','))
             kept += c;
     }
-    bool ok = false;
-    const double v = locale().toDouble(kept, &ok);
-    return ok ? v : 0.0;
+    return kept;
+}
+
+}  // namespace
+
+// What the user types, read the Brazilian way (FieldText::number): "1.234,56",
+// "1234,56", and "12.5" with a dot for the decimal point.
+double NumericBox::valueFromText(const QString &text) const
+{
+    const std::optional<double> v = FieldText::number(numberPart(text));
+    return v && std::isfinite(*v) ? *v : (v ? std::copysign(std::numeric_limits<double>::max(), *v) : 0.0);
 }
 
 void NumericBox::fixup(QString &input) const
@@ -55,17 +70,21 @@ void NumericBox::fixup(QString &input) const
 
 QValidator::State NumericBox::validate(QString &input, int &) const
 {
-    QString plain = input.trimmed();
-    plain.remove(locale().groupSeparator());
-    for (QChar c : std::as_const(plain)) {
+    for (QChar c : std::as_const(input)) {
         // Besides the number itself only the format's own text may appear.
-        if (!c.isDigit() && c != QLatin1Char('-') && c != QLatin1Char('.') && c != QLatin1Char(',') && !m_format.contains(c))
+        if (!c.isDigit() && c != QLatin1Char('-') && c != QLatin1Char('.') && c != QLatin1Char(',') && c != QLatin1Char(' ')
+            && !m_format.contains(c))
             return QValidator::Invalid;
     }
-    if (decimals() == 0 && (plain.contains(QLatin1Char(',')) || plain.contains(QLatin1Char('.'))))
+    const QString plain = numberPart(input);
+    if (decimals() == 0 && plain.contains(QLatin1Char(',')))
         return QValidator::Invalid;
     if (!plain.contains(QRegularExpression(QStringLiteral("\\d"))))
         return QValidator::Intermediate;
-    const double v = valueFromText(input);
-    return v >= minimum() && v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+    const std::optional<double> v = FieldText::number(plain);
+    if (!v)
+        return QValidator::Invalid;
+    if (decimals() == 0 && *v != std::floor(*v))
+        return QValidator::Intermediate;
+    return *v >= minimum() && *v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
 }

@@ -38,6 +38,8 @@ private slots:
     void lockedRowFailsAtOnce();
     void calculatedAndLookupFields();
     void memoryTableCopiesByName();
+    void valuesBeyondAFieldAreRefused_data();
+    void valuesBeyondAFieldAreRefused();
     void displayText_data();
     void displayText();
     void unreachableDatabaseGivesClientMessage_data();
@@ -535,6 +537,40 @@ void TestQuery::memoryTableCopiesByName()
     QCOMPARE(m.value(QStringLiteral("PRO_CODIGO")).typeId(), QMetaType::Int);
     m.emptyTable();
     QCOMPARE(m.rowCount(), 0);
+}
+
+void TestQuery::valuesBeyondAFieldAreRefused_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("stored");  // null: refused, the field keeps what it had
+    QTest::newRow("integer at the top") << int(FieldType::Integer) << QVariant(qlonglong(2147483647)) << QVariant(2147483647);
+    QTest::newRow("integer at the bottom") << int(FieldType::Integer) << QVariant(QStringLiteral("-2147483648")) << QVariant(-2147483648LL);
+    QTest::newRow("integer beyond, as a number") << int(FieldType::Integer) << QVariant(qlonglong(99999999999)) << QVariant();
+    QTest::newRow("integer beyond, as text") << int(FieldType::Integer) << QVariant(QStringLiteral("99999999999")) << QVariant();
+    QTest::newRow("integer beyond, as a double") << int(FieldType::Integer) << QVariant(4294967296.0) << QVariant();
+    QTest::newRow("double overflowing, as text") << int(FieldType::Double) << QVariant(QString(320, QLatin1Char('9'))) << QVariant();
+    QTest::newRow("infinite double") << int(FieldType::Double) << QVariant(std::numeric_limits<double>::infinity()) << QVariant();
+}
+
+// Whatever a window hands over, a field never holds a value wrapped or lost.
+void TestQuery::valuesBeyondAFieldAreRefused()
+{
+    QFETCH(int, type);
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, stored);
+    MemoryTable m;
+    m.addField(QStringLiteral("F"), FieldType(type));
+    m.open();
+    m.append();
+    m.setValue(QStringLiteral("F"), 7);
+    if (stored.isNull()) {
+        QVERIFY_THROWS_EXCEPTION(DbError, m.setValue(QStringLiteral("F"), value));
+        QCOMPARE(m.value(QStringLiteral("F")).toInt(), 7);
+    } else {
+        m.setValue(QStringLiteral("F"), value);
+        QCOMPARE(m.value(QStringLiteral("F")).toLongLong(), stored.toLongLong());
+    }
 }
 
 void TestQuery::displayText_data()

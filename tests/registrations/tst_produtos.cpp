@@ -15,6 +15,7 @@
 #include "UpperCaseLineEdit.h"
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QCameraDevice>
 #include <QMediaDevices>
 #include <QPushButton>
@@ -93,6 +94,8 @@ private slots:
     void abandoningIsNotHeldUpByTheBarcode();
     void altLettersWhileEntering_data();
     void altLettersWhileEntering();
+    void badInput_data();
+    void badInput();
 
 private:
     void addProduct(int code, const QString &desc, const QVariant &barcode, const QByteArray &photo = {});
@@ -557,6 +560,87 @@ void TestProdutos::altLettersWhileEntering()
     if (!photoFrom.isEmpty())
         QVERIFY(qGreen(photo()->image().pixel(10, 10)) > 200);
     QCOMPARE(m_db->scalarFromOtherConnection(QStringLiteral("select count(*) from PRODUTOS")).toInt(), 0);
+}
+
+void TestProdutos::badInput_data()
+{
+    QTest::addColumn<QString>("editName");
+    QTest::addColumn<QString>("before");  // typed first
+    QTest::addColumn<bool>("over");       // the input replaces it, else goes after it
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("pasted");     // else typed key by key
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QStringList>("messages");
+    const QString codeTooLarge = QStringLiteral("O valor digitado é grande demais para o campo Código: o maior aceito é 2.147.483.647.");
+    const QString costTooLarge = QStringLiteral("O valor digitado é grande demais para o campo Custo: o maior aceito é 999.999.999.999,99.");
+    const QString nines(320, QLatin1Char('9'));
+    const QString emoji = QStringLiteral("\U0001F48E");  // a gem: two UTF-16 units, one character
+    QString controls = QStringLiteral("A\tB\r\nC\x1B" "D") + QChar(0) + QStringLiteral("E\x7F" "F\u0085G\u2028H");
+
+    QTest::newRow("code beyond the column, pasted") << "DBECod" << "" << false << "99999999999" << true << "PRO_CODIGO" << QVariant(1)
+                                                    << QStringList{codeTooLarge};
+    QTest::newRow("code beyond the column, typed") << "DBECod" << "" << false << "99999999999" << false << "PRO_CODIGO"
+                                                   << QVariant(999999999) << QStringList{codeTooLarge, codeTooLarge};
+    QTest::newRow("code at the column's top") << "DBECod" << "" << false << "2147483647" << true << "PRO_CODIGO" << QVariant(2147483647)
+                                              << QStringList{};
+    QTest::newRow("money with thousands") << "DBECusto" << "" << false << "1.234,56" << false << "PRO_CUSTO" << QVariant(1234.56) << QStringList{};
+    QTest::newRow("money, thousands only") << "DBECusto" << "" << false << "12.345.678" << false << "PRO_CUSTO" << QVariant(12345678.0)
+                                           << QStringList{};
+    QTest::newRow("money, one thousand") << "DBECusto" << "" << false << "1.234" << false << "PRO_CUSTO" << QVariant(1234.0) << QStringList{};
+    QTest::newRow("money, decimal point") << "DBECusto" << "" << false << "12.5" << false << "PRO_CUSTO" << QVariant(12.5) << QStringList{};
+    QTest::newRow("money too large, pasted") << "DBECusto" << "7,5" << true << nines << true << "PRO_CUSTO" << QVariant(7.5)
+                                             << QStringList{costTooLarge};
+    QTest::newRow("money too large, typed") << "DBECusto" << "" << false << QString(14, QLatin1Char('9')) << false << "PRO_CUSTO"
+                                            << QVariant(999999999999.0) << QStringList{costTooLarge, costTooLarge};
+    QTest::newRow("control characters pasted") << "DBEDesc" << "" << false << controls << true << "PRO_DESCRICAO"
+                                               << QVariant(QStringLiteral("A B  CDEF G H")) << QStringList{};
+    QTest::newRow("a character at the limit") << "DBEDesc" << "" << false << QString(99, QLatin1Char('x')) + emoji << true << "PRO_DESCRICAO"
+                                              << QVariant(QString(99, QLatin1Char('X')) + emoji) << QStringList{};
+    QTest::newRow("a character beyond the limit") << "DBEDesc" << QString(99, QLatin1Char('x')) << false << QStringLiteral("Y") + emoji << true
+                                                  << "PRO_DESCRICAO" << QVariant(QString(99, QLatin1Char('X')) + QStringLiteral("Y"))
+                                                  << QStringList{};
+    QTest::newRow("barcode: printable ASCII in upper case") << "DBECodFor" << "" << false << QStringLiteral("abc-é ç\t12") << true
+                                                            << "PRO_CODIGOFOR" << QVariant(QStringLiteral("ABC-  12")) << QStringList{};
+    QTest::newRow("barcode: 13 characters") << "DBECodFor" << "" << false << "78912345678901" << false << "PRO_CODIGOFOR"
+                                            << QVariant(QStringLiteral("7891234567890")) << QStringList{};
+}
+
+// Whatever is typed or pasted, the data holds a value the field can hold, or
+// the user is told why not; nothing wraps, is cut in half or reaches the data raw.
+void TestProdutos::badInput()
+{
+    QFETCH(QString, editName);
+    QFETCH(QString, before);
+    QFETCH(bool, over);
+    QFETCH(QString, input);
+    QFETCH(bool, pasted);
+    QFETCH(QString, column);
+    QFETCH(QVariant, stored);
+    QFETCH(QStringList, messages);
+    m_w = open();
+    QTest::mouseClick(button("BBNovo"), Qt::LeftButton);
+    typeText(edit("DBEDesc"), QStringLiteral("ANEL"));
+    DataBoundEdit *e = edit(qPrintable(editName));
+    e->setFocus();
+    e->selectAll();
+    typeText(e, before);
+    if (over)
+        e->selectAll();
+    if (pasted) {
+        QApplication::clipboard()->setText(input);
+        QTest::keySequence(e, QKeySequence::Paste);
+    } else {
+        typeText(e, input);
+    }
+    QCOMPARE(m_messages->texts(), messages);
+    QTest::mouseClick(button("bbSalva"), Qt::LeftButton);
+    QCOMPARE(m_messages->texts(), messages);  // saved without a word
+    const QVariant got = m_db->scalarFromOtherConnection(QStringLiteral("select %1 from PRODUTOS").arg(column));
+    if (stored.typeId() == QMetaType::Double)
+        QCOMPARE(got.toDouble(), stored.toDouble());
+    else
+        QCOMPARE(got.toString(), stored.toString());
 }
 
 QTEST_MAIN(TestProdutos)

@@ -2,8 +2,10 @@
 #include "DataGrid.h"
 #include "EditMask.h"
 #include "LookupCombo.h"
+#include "MessageRecorder.h"
 #include "MemoryTable.h"
 #include "NumericBox.h"
+#include "UpperCaseLineEdit.h"
 #include "Query.h"
 #include "TestDatabase.h"
 
@@ -30,6 +32,8 @@ private slots:
     void gridMaskedColumnsHoldWholeValues();
     void numericBox_data();
     void numericBox();
+    void textRules_data();
+    void textRules();
 
 private:
     static void fill(MemoryTable &t);
@@ -92,11 +96,17 @@ void TestDataBound::numberEdits_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("accepted");
     QTest::addColumn<QVariant>("stored");
-    QTest::newRow("decimal comma") << "VALOR" << "12,5" << "12,5" << QVariant(12.5);
-    QTest::newRow("decimal point") << "VALOR" << "12.5" << "12.5" << QVariant(12.5);
-    QTest::newRow("letters refused") << "VALOR" << "1a2" << "12" << QVariant(12.0);
-    QTest::newRow("integer") << "COD" << "42x" << "42" << QVariant(42);
-    QTest::newRow("emptied") << "VALOR" << "" << "" << QVariant();
+    QTest::addColumn<int>("refusals");
+    QTest::newRow("decimal comma") << "VALOR" << "12,5" << "12,5" << QVariant(12.5) << 0;
+    QTest::newRow("decimal point") << "VALOR" << "12.5" << "12.5" << QVariant(12.5) << 0;
+    QTest::newRow("letters refused") << "VALOR" << "1a2" << "12" << QVariant(12.0) << 0;
+    QTest::newRow("integer") << "COD" << "42x" << "42" << QVariant(42) << 0;
+    QTest::newRow("emptied") << "VALOR" << "" << "" << QVariant() << 0;
+    QTest::newRow("thousands and decimals") << "VALOR" << "1.234,56" << "1.234,56" << QVariant(1234.56) << 0;
+    QTest::newRow("thousands") << "VALOR" << "1.234.567" << "1.234.567" << QVariant(1234567.0) << 0;
+    QTest::newRow("integer beyond the column: refused") << "COD" << "21474836470" << "2147483647" << QVariant(2147483647) << 1;
+    QTest::newRow("money beyond the largest: refused") << "VALOR" << QString(16, QLatin1Char('9')) << QString(12, QLatin1Char('9'))
+                                                      << QVariant(999999999999.0) << 4;
 }
 
 void TestDataBound::numberEdits()
@@ -105,6 +115,8 @@ void TestDataBound::numberEdits()
     QFETCH(QString, typed);
     QFETCH(QString, accepted);
     QFETCH(QVariant, stored);
+    QFETCH(int, refusals);
+    MessageRecorder messages;
     MemoryTable t;
     fill(t);
     DataBoundEdit edit;
@@ -119,6 +131,8 @@ void TestDataBound::numberEdits()
     QCOMPARE(t.value(field).isNull(), stored.isNull());
     if (!stored.isNull())
         QCOMPARE(t.value(field).toDouble(), stored.toDouble());
+    // Characters that are no part of a number go unsaid; a number out of range is refused with a word.
+    QCOMPARE(messages.shown().size(), refusals);
 }
 
 void TestDataBound::editFollowsCurrentRowAndState()
@@ -133,7 +147,7 @@ void TestDataBound::editFollowsCurrentRowAndState()
     value.bind(&t, QStringLiteral("VALOR"));
     DataBoundEdit name;
     name.bind(&t, QStringLiteral("NOME"));
-    QCOMPARE(name.maxLength(), 20);
+    QCOMPARE(name.characterLimit(), 20);
     QCOMPARE(value.text(), QStringLiteral("1.234,50"));  // browsing: the display format
     t.edit();
     QCOMPARE(value.text(), QStringLiteral("1234,5"));    // changing: the plain number
@@ -312,25 +326,34 @@ void TestDataBound::numericBox_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<bool>("whole");
+    QTest::addColumn<double>("maximum");  // 0: the box's own
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("money") << ",0.00" << false << "1234,5" << 1234.5 << "1.234,50";
-    QTest::newRow("whole numbers") << "" << true << "12" << 12.0 << "12";
-    QTest::newRow("above the maximum: the maximum") << "" << true << "2000" << 1000.0 << "1000";
-    QTest::newRow("below the minimum: the minimum") << ",0.00" << false << "-5" << 1.0 << "1,00";
+    QTest::newRow("money") << ",0.00" << false << 1e6 << "1234,5" << 1234.5 << "1.234,50";
+    QTest::newRow("money with thousands") << ",0.00" << false << 1e6 << "1.234,56" << 1234.56 << "1.234,56";
+    QTest::newRow("money, decimal point") << ",0.00" << false << 1e6 << "12.5" << 12.5 << "12,50";
+    QTest::newRow("whole numbers") << "" << true << 1000.0 << "12" << 12.0 << "12";
+    QTest::newRow("quantity with thousands") << ",0" << true << 1e6 << "1.234" << 1234.0 << "1.234";
+    QTest::newRow("above the maximum: the maximum") << "" << true << 1000.0 << "2000" << 1000.0 << "1000";
+    QTest::newRow("below the minimum: the minimum") << ",0.00" << false << 1e6 << "-5" << 1.0 << "1,00";
+    QTest::newRow("quantity beyond an integer column") << "" << true << 0.0 << "99999999999" << 2147483647.0 << "2147483647";
+    QTest::newRow("money beyond the largest") << ",0.00" << false << 0.0 << QString(20, QLatin1Char('9')) << 999999999999.99
+                                              << "999.999.999.999,99";
 }
 
 void TestDataBound::numericBox()
 {
     QFETCH(QString, format);
     QFETCH(bool, whole);
+    QFETCH(double, maximum);
     QFETCH(QString, typed);
     QFETCH(double, value);
     QFETCH(QString, shown);
     NumericBox box;
+    if (maximum > 0)
+        box.setRange(1, maximum);
     box.setWholeNumbers(whole);
-    box.setRange(1, whole ? 1000 : 1e6);
     box.setDisplayFormat(format);
     box.selectAll();
     QTest::keyClicks(&box, typed);
@@ -339,6 +362,44 @@ void TestDataBound::numericBox()
     box.clearFocus();
     QCOMPARE(box.value(), value);
     QCOMPARE(box.text(), shown);
+}
+
+void TestDataBound::textRules_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<bool>("ascii");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("inserted");  // as typed or pasted at the cursor
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursorAfter");
+    QTest::newRow("typed into a full field: what was typed goes") << 5 << false << "ABCDE" << 2 << "X" << "ABCDE" << 2;
+    QTest::newRow("pasted past the limit: the rest goes") << 5 << false << "AB" << 2 << "cdefgh" << "ABCDE" << 5;
+    QTest::newRow("a letter that grows in upper case") << 3 << false << "AB" << 2 << QStringLiteral("ß") << "ABS" << 3;
+    QTest::newRow("an accent stays with its letter") << 3 << false << "AB" << 2 << QStringLiteral("e\u0301") << "AB" << 2;
+    QTest::newRow("an emoji is one character") << 3 << false << "AB" << 2 << QStringLiteral("\U0001F48E") << QStringLiteral("AB\U0001F48E") << 4;
+    QTest::newRow("tab and line break in the middle") << 0 << false << "AB" << 1 << "\t\r\n" << "A   B" << 4;
+    QTest::newRow("escape and delete dropped") << 0 << false << "AB" << 1 << "\x1B\x7F" << "AB" << 1;
+    QTest::newRow("barcode: printable ASCII") << 13 << true << "" << 0 << QStringLiteral("código ~1") << "CDIGO ~1" << 8;
+}
+
+void TestDataBound::textRules()
+{
+    QFETCH(int, limit);
+    QFETCH(bool, ascii);
+    QFETCH(QString, start);
+    QFETCH(int, cursor);
+    QFETCH(QString, inserted);
+    QFETCH(QString, text);
+    QFETCH(int, cursorAfter);
+    UpperCaseLineEdit edit;
+    edit.setCharacterLimit(limit);
+    edit.setPrintableAsciiOnly(ascii);
+    edit.setText(start);
+    edit.setCursorPosition(cursor);
+    edit.insert(inserted);  // the way typing and pasting go in
+    QCOMPARE(edit.text(), text);
+    QCOMPARE(edit.cursorPosition(), cursorAfter);
 }
 
 QTEST_MAIN(TestDataBound)
