@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "PictureBox.h"
+#include "PictureFile.h"
 #include "Query.h"
 
 #include <QBuffer>
@@ -29,6 +30,7 @@ QImage decode(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return {};
+    PictureFile::allowLargePictures();
     QImage image = readAs(bytes, "BMP");
     if (image.isNull())
         image = readAs(bytes, "JPEG");

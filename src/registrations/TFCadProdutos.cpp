@@ -9,15 +9,14 @@
 #include "FileDialogPictureChooser.h"
 #include "MessageBoxes.h"
 #include "PictureBox.h"
+#include "PictureFile.h"
 #include "ProductPhoto.h"
 #include "ProductSearch.h"
 #include "Query.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -224,18 +223,12 @@ void TFCadProdutos::btnEscolherFotoClick()
     const QString file = m_chooser ? m_chooser->choosePicture(this) : QString();
     if (file.isEmpty())
         return;
-    QImageReader reader(file);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        MessageBoxes::error(this, reader.errorString());
+    const PictureFile picture = PictureFile::read(file);
+    if (!picture.error.isEmpty()) {
+        MessageBoxes::error(this, picture.error);  // the photo shown stays
         return;
     }
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        MessageBoxes::error(this, f.errorString());
-        return;
-    }
-    Image1->setPictureFile(image, f.readAll(), reader.format());
+    Image1->setPictureFile(picture.image, picture.bytes, picture.format);
 }
 
 bool TFCadProdutos::eventFilter(QObject *watched, QEvent *event)

@@ -35,10 +35,21 @@ void PictureBox::setPictureFile(const QImage &image, const QByteArray &bytes, co
 
 void PictureBox::showImage()
 {
-    if (m_image.isNull())
+    if (m_image.isNull()) {
         clear();
-    else
-        setPixmap(QPixmap::fromImage(m_image));
+        return;
+    }
+    // A large photo is shown from a copy of the area's size, not from a second full-size one.
+    const QSize area = contentsRect().size();
+    const bool larger = area.isValid() && (m_image.width() > area.width() || m_image.height() > area.height());
+    setPixmap(QPixmap::fromImage(larger ? m_image.scaled(area, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : m_image));
+}
+
+void PictureBox::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    if (!m_image.isNull())
+        showImage();
 }
 
 QByteArray PictureBox::toBytes() const

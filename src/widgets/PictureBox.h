@@ -3,7 +3,8 @@
 #include <QImage>
 #include <QLabel>
 
-// A picture area that stretches its picture to its size and remembers what
+// A picture area that stretches its picture to its size (a large one is drawn
+// from a copy of the area's size) and remembers what
 // kind of picture it holds: a bitmap (a camera frame, or a photo shown from
 // the database) is written out as a BMP file; a picture loaded from a file
 // keeps that file's bytes and format.
@@ -24,6 +25,9 @@ public:
 
     // The picture as the bytes of a file of its own format; empty for no picture.
     QByteArray toBytes() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void showImage();

@@ -81,6 +81,9 @@ private slots:
     void chosenPictureKeepsItsFormat_data();
     void chosenPictureKeepsItsFormat();
     void unreadableFileKeepsThePhoto();
+    void refusedPictureKeepsThePhoto_data();
+    void refusedPictureKeepsThePhoto();
+    void largePictureIsTakenAndShownScaled();
     void cancelDropsTheChosenPicture();
     void pictureTypesOffered();
     void cameraFrameIsSavedAsBitmap();
@@ -329,6 +332,104 @@ void TestProdutos::unreadableFileKeepsThePhoto()
     QVERIFY(!m_messages->lastText().isEmpty());
     QCOMPARE(photo()->image(), before);
     QCOMPARE(photo()->format(), QByteArray("BMP"));
+}
+
+void TestProdutos::refusedPictureKeepsThePhoto_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes");  // empty: no such file
+    QTest::addColumn<QString>("message");
+    QImage busy(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < busy.height(); ++y) {
+        for (int x = 0; x < busy.width(); ++x)
+            busy.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+    }
+    const QByteArray jpeg = encoded(busy, "JPEG");
+    const QByteArray bmp = encoded(busy, "BMP");
+    static const char gif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00"
+                              ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;";
+    // A picture that says it is 9000 x 9000 pixels: its header is all the reader looks at.
+    QByteArray huge = encoded(sample(Qt::red), "JPEG");
+    const qsizetype sof = huge.indexOf("\xFF\xC0");
+    QVERIFY(sof > 0);
+    huge[sof + 5] = char(9000 >> 8);
+    huge[sof + 6] = char(9000 & 0xFF);
+    huge[sof + 7] = char(9000 >> 8);
+    huge[sof + 8] = char(9000 & 0xFF);
+    const QString cut = QStringLiteral("O arquivo %1 está incompleto: ele termina antes do fim da imagem.");
+    QTest::newRow("jpeg cut short") << "foto.jpg" << jpeg.left(jpeg.size() / 2) << cut.arg("foto.jpg");
+    QTest::newRow("jpeg cut before its last marker") << "foto.jpg" << jpeg.left(jpeg.size() - 1) << cut.arg("foto.jpg");
+    QTest::newRow("bitmap cut short") << "foto.bmp" << bmp.left(bmp.size() - 100) << cut.arg("foto.bmp");
+    QTest::newRow("gif cut short") << "foto.gif" << QByteArray(gif, sizeof gif - 2) << cut.arg("foto.gif");
+    QTest::newRow("png cut short") << "foto.png" << encoded(busy, "PNG").left(2000)
+                                   << "O arquivo foto.png está danificado: a imagem não pode ser lida.";
+    QTest::newRow("not a picture") << "foto.txt" << QByteArray("this is not a picture")
+                                   << "O arquivo foto.txt não é uma imagem de um tipo conhecido.";
+    QTest::newRow("no such file") << "sumiu.jpg" << QByteArray() << "O arquivo sumiu.jpg não foi encontrado.";
+    QTest::newRow("beyond the limit") << "enorme.jpg" << huge
+                                      << "A imagem do arquivo enorme.jpg tem 9.000 × 9.000 pixels (81,0 megapixels); o limite é de 50 megapixels.";
+}
+
+// A picture that cannot be taken whole is refused with a message in Portuguese,
+// and the photo shown, and stored at the next save, stays the one before.
+void TestProdutos::refusedPictureKeepsThePhoto()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    const QByteArray old = encoded(sample(Qt::red), "JPEG");
+    addProduct(1, QStringLiteral("ANEL"), QStringLiteral("1"), old);
+    const QString path = m_dir.filePath(fileName);
+    if (!bytes.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    m_w = open();
+    m_w->setPictureChooser(std::make_unique<FakeChooser>(path));
+    QTest::mouseClick(button("BBAltera"), Qt::LeftButton);
+    const QImage before = photo()->image();
+    QTest::mouseClick(button("btnEscolherFoto"), Qt::LeftButton);
+    QCOMPARE(m_messages->texts(), QStringList{message});
+    QCOMPARE(m_messages->shown().first().kind, MessageBoxes::Kind::Error);
+    QCOMPARE(photo()->image(), before);
+    QTest::mouseClick(button("bbSalva"), Qt::LeftButton);
+    QCOMPARE(ProductPhoto::decode(storedPhoto(1)), before);  // the photo shown, saved again as a bitmap
+}
+
+// A photo from a good camera is larger than the picture library takes by
+// default: it is taken up to the limit, kept whole, and shown scaled.
+void TestProdutos::largePictureIsTakenAndShownScaled()
+{
+    const QString path = m_dir.filePath(QStringLiteral("camera.jpg"));
+    {
+        QImage big(6000, 6000, QImage::Format_RGB888);
+        for (int y = 0; y < big.height(); ++y) {
+            uchar *line = big.scanLine(y);
+            for (int x = 0; x < big.width(); ++x) {
+                line[3 * x] = uchar(x / 24);
+                line[3 * x + 1] = uchar(y / 24);
+                line[3 * x + 2] = 128;
+            }
+        }
+        QVERIFY(big.save(path, "JPEG", 90));
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray fileBytes = f.readAll();
+    m_w = open();
+    m_w->setPictureChooser(std::make_unique<FakeChooser>(path));
+    QTest::mouseClick(button("BBNovo"), Qt::LeftButton);
+    typeText(edit("DBEDesc"), QStringLiteral("COLAR"));
+    QTest::mouseClick(button("btnEscolherFoto"), Qt::LeftButton);
+    QVERIFY2(m_messages->shown().isEmpty(), qPrintable(m_messages->lastText()));
+    QCOMPARE(photo()->image().size(), QSize(6000, 6000));
+    QCOMPARE(photo()->pixmap().size(), photo()->contentsRect().size());
+    QTest::mouseClick(button("bbSalva"), Qt::LeftButton);
+    QVERIFY(m_messages->shown().isEmpty());
+    QCOMPARE(storedPhoto(1), fileBytes);
+    // Shown again from the database after the save.
+    QCOMPARE(photo()->image().size(), QSize(6000, 6000));
 }
 
 // A picture chosen while changing a product and then cancelled is not kept for
