@@ -3,6 +3,7 @@
 #include "Paths.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace IniSettings {
@@ -12,6 +13,9 @@ namespace IniSettings {
 // Sections and keys match without regard to case, as Windows INI files do.
 QString value(const QString &section, const QString &key, const QString &defaultValue)
 {
+    // Anything but a regular file (a folder, a pipe that would never end) is no file.
+    if (!QFileInfo(Paths::configFile()).isFile())
+        return defaultValue;
     QFile file(Paths::configFile());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return defaultValue;

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Read-only access to config.ini. A missing file, section or key gives the default.
+// Read-only access to config.ini. A missing file, section or key gives the
+// default; so does a config.ini that is not a regular file.
 namespace IniSettings {
 
 QString value(const QString &section, const QString &key, const QString &defaultValue = QString());

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <sys/stat.h>
 
 // The login window and the main window, driven as a person would.
 class TestMainWindow : public QObject
@@ -70,7 +71,11 @@ void TestMainWindow::initTestCase()
 
 void TestMainWindow::init() { m_terminations = 0; }
 
-void TestMainWindow::cleanup() { QFile::remove(m_dataDir.filePath(QStringLiteral("config.ini"))); }
+void TestMainWindow::cleanup()
+{
+    QFile::remove(m_dataDir.filePath(QStringLiteral("config.ini")));
+    QDir().rmdir(m_dataDir.filePath(QStringLiteral("config.ini")));
+}
 
 static void showActive(QWidget &w)
 {
@@ -182,9 +187,11 @@ void TestMainWindow::loginSairEndsAtOnce()
 
 void TestMainWindow::printerPortFromIni_data()
 {
-    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QString>("ini");  // "<fifo>" and "<folder>": config.ini is one of those
     QTest::addColumn<QString>("port");
     QTest::newRow("no file") << QString() << "";
+    QTest::newRow("a pipe nobody writes to") << "<fifo>" << "";
+    QTest::newRow("a folder") << "<folder>" << "";
     QTest::newRow("share path kept verbatim") << "[config]\r\nimpressora=\\\\SERVIDOR\\ARGOX\r\n" << "\\\\SERVIDOR\\ARGOX";
     QTest::newRow("device") << "[CONFIG]\nImpressora = /dev/usb/lp0\n" << "/dev/usb/lp0";
     QTest::newRow("other section") << "[email]\nimpressora=x\n" << "";
@@ -195,12 +202,17 @@ void TestMainWindow::printerPortFromIni()
 {
     QFETCH(QString, ini);
     QFETCH(QString, port);
-    if (!ini.isNull()) {
-        QFile f(m_dataDir.filePath(QStringLiteral("config.ini")));
+    const QString file = m_dataDir.filePath(QStringLiteral("config.ini"));
+    if (ini == QLatin1String("<fifo>")) {
+        QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (ini == QLatin1String("<folder>")) {
+        QVERIFY(QDir().mkdir(file));
+    } else if (!ini.isNull()) {
+        QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(ini.toUtf8());
     }
-    TFrmPrincipal w;
+    TFrmPrincipal w;  // never waits on the file
     QCOMPARE(w.pathimpressora, port);
     QCOMPARE(w.nomecliente, QStringLiteral("Ornavia"));
     QCOMPARE(w.usuario, QStringLiteral("ADMIN"));
