@@ -156,18 +156,21 @@ void TFrmPrincipal::runItem(const QString &actionName)
     const MenuItem item = m_items.value(actionName);
     if (!item.run)
         return;
+    DBJoias.setFailureSaid(false);  // a database out of reach is said once for each action
     try {
         item.run(*this);
     } catch (const DbError &e) {
         // A window whose lists open at creation reaches the database first.
-        MessageBoxes::error(this, e.message());
+        if (!MessageBoxes::unreachable(this, DBJoias, e))
+            MessageBoxes::error(this, e.message());
     }
     if (!item.reconnect)
         return;
     try {
         reconectar();
     } catch (const DbError &e) {
-        MessageBoxes::error(this, e.message());
+        if (!MessageBoxes::unreachable(this, DBJoias, e))
+            MessageBoxes::error(this, e.message());
     }
 }
 

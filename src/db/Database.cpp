@@ -38,6 +38,49 @@ namespace {
 
 QByteArray local8(const QString &s) { return s.toUtf8(); }
 
+// A plain path opens the file here; "host:/path" and "host/port:/path" go through a server.
+bool isLocal(const QString &connection)
+{
+    return !connection.contains(QLatin1Char(':')) || QFileInfo(connection).isAbsolute();
+}
+
+// Firebird status codes (iberror.h) of a database that cannot be reached.
+constexpr long isc_bad_db_format = 335544323;
+constexpr long isc_io_read_err = 335544382;
+constexpr long isc_no_priv = 335544352;
+constexpr long isc_login = 335544472;
+constexpr long isc_network_error = 335544721;
+constexpr long isc_instance_conflict = 335545107;
+
+// Why the database cannot be reached, in the user's words, where it is known.
+QString reason(const QString &connection, const DbError &e)
+{
+    if (e.hasCode(isc_instance_conflict))
+        return QStringLiteral("outro programa está usando o arquivo neste computador");
+    if (e.hasCode(isc_bad_db_format) || e.hasCode(isc_io_read_err))
+        return QStringLiteral("o arquivo não é um banco de dados do Firebird, ou está danificado");
+    if (e.hasCode(isc_network_error))
+        return QStringLiteral("o servidor não foi encontrado ou não atendeu");
+    if (e.hasCode(isc_login))
+        return QStringLiteral("o usuário ou a senha foram recusados");
+    if (isLocal(connection)) {
+        const QFileInfo file(connection);
+        if (!file.exists())
+            return QStringLiteral("o arquivo não existe");
+        if (e.hasCode(isc_no_priv) || !file.isReadable() || !file.isWritable())
+            return QStringLiteral("não há permissão para ler e gravar o arquivo");
+    }
+    return QString();
+}
+
+DbError unreachable(const QString &connection, const DbError &e)
+{
+    const QString why = reason(connection, e);
+    return DbError::unreachable(QStringLiteral("Não foi possível abrir o banco de dados %1%2.\n\nMensagem do Firebird:\n%3")
+                                    .arg(connection, why.isEmpty() ? QString() : QStringLiteral(": ") + why, e.message()),
+                                e);
+}
+
 // The provider and the parameter block of one attach or create, released whatever happens.
 struct ProviderCall
 {
@@ -82,6 +125,17 @@ void Database::open()
 {
     if (isOpen())
         return;
+    try {
+        attach();
+    } catch (const DbError &e) {
+        throw unreachable(m_connection, e);
+    }
+    m_failureSaid = false;
+    emit opened();
+}
+
+void Database::attach()
+{
     fb::call([&](ThrowStatusWrapper &st) {
         {
             ProviderCall call{connectionParameters(st, m_user, m_password)};
@@ -100,7 +154,6 @@ void Database::open()
             m_dialect = value;
         }
     });
-    emit opened();
 }
 
 void Database::close()
@@ -136,8 +189,7 @@ void Database::close()
 
 void Database::create(const QString &connection, const QString &user, const QString &password)
 {
-    const bool local = !connection.contains(QLatin1Char(':')) || QFileInfo(connection).isAbsolute();
-    if (local && QFile::exists(connection))
+    if (isLocal(connection) && QFile::exists(connection))
         throw DbError(QStringLiteral("O arquivo de banco de dados já existe: %1").arg(connection));
     fb::call([&](ThrowStatusWrapper &st) {
         ProviderCall call{connectionParameters(st, user, password)};

@@ -21,10 +21,18 @@ public:
     QString connectionString() const { return m_connection; }
     void setCredentials(const QString &user, const QString &password) { m_user = user; m_password = password; }
 
-    void open();   // throws DbError with the client's message
+    // Throws DbError::unreachable with the client's message when the database
+    // cannot be reached.
+    void open();
     void close();  // commits active transactions and closes every query
     bool isOpen() const { return m_attachment != nullptr; }
     int dialect() const { return m_dialect; }
+
+    // Whether the failure to reach the database has been told to the user: a
+    // window says it once (MessageBoxes::unreachable), not again at each
+    // attempt, until the database opens or the user's next action begins.
+    bool failureSaid() const { return m_failureSaid; }
+    void setFailureSaid(bool said) { m_failureSaid = said; }
 
     // Creates a new database file with the schema; refuses to touch an existing one.
     static void create(const QString &connection, const QString &user, const QString &password);
@@ -42,10 +50,12 @@ signals:
 
 private:
     friend class Transaction;
+    void attach();
     QString m_connection;
     QString m_user = QStringLiteral("SYSDBA");
     QString m_password;
     Firebird::IAttachment *m_attachment = nullptr;
     int m_dialect = 1;
+    bool m_failureSaid = false;
     QList<Transaction *> m_transactions;
 };

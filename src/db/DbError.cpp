@@ -30,6 +30,13 @@ DbError DbError::removedByOthers()
     return e;
 }
 
+DbError DbError::unreachable(const QString &message, const DbError &cause)
+{
+    DbError e(message, cause.codes(), cause.sqlCode());
+    e.m_kind = Kind::Unreachable;
+    return e;
+}
+
 bool DbError::isUniqueViolation() const { return hasCode(isc_unique_key_violation); }
 
 bool DbError::isForeignKeyViolation() const

@@ -17,6 +17,9 @@ public:
     // another connection changed or deleted after it was read.
     static DbError changedByOthers();
     static DbError removedByOthers();
+    // The database could not be reached: the message says so in Portuguese
+    // around the client's own text; the codes are the client's.
+    static DbError unreachable(const QString &message, const DbError &cause);
 
     QString message() const { return m_message; }
     const QVector<long> &codes() const { return m_codes; }
@@ -28,9 +31,10 @@ public:
     bool isLockConflict() const;         // row locked by another transaction (nowait)
     bool isChangedByOthers() const { return m_kind == Kind::ChangedByOthers; }
     bool isRemovedByOthers() const { return m_kind == Kind::RemovedByOthers; }
+    bool isUnreachable() const { return m_kind == Kind::Unreachable; }
 
 private:
-    enum class Kind { Plain, ChangedByOthers, RemovedByOthers };
+    enum class Kind { Plain, ChangedByOthers, RemovedByOthers, Unreachable };
     Kind m_kind = Kind::Plain;
     QString m_message;
     QVector<long> m_codes;

@@ -143,8 +143,10 @@ void TFCadPadrao::abrearquivo()
         QCad->close();
         preparaLista();
         QCad->open();
-    } catch (const DbError &) {
-        // A list that cannot be opened stays as the error left it.
+    } catch (const DbError &e) {
+        // A list that cannot be opened stays as the error left it; a database
+        // out of reach is said, or the user would take the empty list for lost data.
+        MessageBoxes::unreachable(this, *m_db, e);
     }
     campos(false);
 }

@@ -1,5 +1,8 @@
 #include "MessageBoxes.h"
 
+#include "Database.h"
+#include "DbError.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -54,6 +57,17 @@ bool confirm(QWidget *parent, const QString &text)
 }
 
 void error(QWidget *parent, const QString &text) { show(parent, Kind::Error, appTitle(), text); }
+
+bool unreachable(QWidget *parent, Database &db, const DbError &e)
+{
+    if (!e.isUnreachable())
+        return false;
+    if (!db.failureSaid()) {
+        db.setFailureSaid(true);
+        error(parent, e.message());
+    }
+    return true;
+}
 
 void setPresenter(Presenter *presenter) { g_presenter = presenter; }
 

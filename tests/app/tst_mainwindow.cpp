@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -50,6 +51,8 @@ private slots:
     void itemsOpenTheirWindows_data();
     void itemsOpenTheirWindows();
     void labelWindowTakesThePrinterPort();
+    void unreachableDatabaseSaidOnce_data();
+    void unreachableDatabaseSaidOnce();
     void helpPictureOpensFeedback();
     void listItemsShowTheirReports_data();
     void listItemsShowTheirReports();
@@ -446,6 +449,75 @@ void TestMainWindow::labelWindowTakesThePrinterPort()
     });
     w.findChild<QAction *>(QStringLiteral("mnuEtiquetas"))->trigger();
     QCOMPARE(port, QStringLiteral("ARGOX"));
+}
+
+void TestMainWindow::unreachableDatabaseSaidOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing file") << "missing" << "o arquivo não existe";
+    QTest::newRow("foreign file") << "foreign" << "o arquivo não é um banco de dados do Firebird, ou está danificado";
+    QTest::newRow("another program on the file") << "taken" << "outro programa está usando o arquivo neste computador";
+}
+
+// A database that cannot be reached is said once, by the window that needs it,
+// not shown as an empty list; the program stays usable.
+void TestMainWindow::unreachableDatabaseSaidOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    TestDatabase t;
+    QString path = t.file();
+    QProcess other;  // another program holding the same embedded file
+    if (kind == QLatin1String("missing")) {
+        path = m_dataDir.filePath(QStringLiteral("SUMIU.FDB"));
+    } else if (kind == QLatin1String("foreign")) {
+        path = m_dataDir.filePath(QStringLiteral("FOTO.FDB"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(64 * 1024, 'x'));
+    } else {
+        other.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+        QVERIFY(other.waitForStarted());
+        other.write("select count(*) from KIT;\n");
+        QVERIFY(other.waitForReadyRead(10000));
+    }
+    MessageRecorder messages;
+    TFrmPrincipal w;
+    w.feitologin = true;
+    w.DBJoias.setConnectionString(path);
+    Windows::install(w);
+    showActive(w);
+    int searches = 0;
+    ModalWatcher watcher([&](QDialog *modal) {
+        // Every key in the search opens the list again.
+        auto *search = modal->findChild<QLineEdit *>(QStringLiteral("ELoc"));
+        for (const char *key : {"A", "N", "E"}) {
+            QTest::keyClicks(search, QLatin1String(key));
+            ++searches;
+        }
+    });
+    w.findChild<QAction *>(QStringLiteral("mnuProdutos"))->trigger();
+    QCOMPARE(searches, 3);
+    QCOMPARE(messages.shown().size(), 1);
+    QCOMPARE(messages.shown().first().kind, MessageBoxes::Kind::Error);
+    const QString text = messages.lastText();
+    QVERIFY2(text.startsWith(QStringLiteral("Não foi possível abrir o banco de dados %1: %2.").arg(path, reason)), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Mensagem do Firebird:\n")), qPrintable(text));
+    QVERIFY(w.isVisible());
+
+    // Once the database is there, the next window works without a word.
+    if (other.state() != QProcess::NotRunning) {
+        other.write("quit;\n");
+        other.closeWriteChannel();
+        QVERIFY(other.waitForFinished(10000));
+    }
+    w.DBJoias.setConnectionString(t.file());
+    messages.clear();
+    ModalWatcher again([](QDialog *) {});
+    w.findChild<QAction *>(QStringLiteral("mnuFornecedores"))->trigger();
+    QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.lastText()));
+    QVERIFY(w.DBJoias.isOpen());
 }
 
 void TestMainWindow::helpPictureOpensFeedback()
