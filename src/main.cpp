@@ -7,6 +7,7 @@
 #include "QtTranslations.h"
 #include "Schema.h"
 #include "TFrmPrincipal.h"
+#include "TerminationSignals.h"
 #include "Windows.h"
 
 #include <QApplication>
@@ -62,6 +63,7 @@ int main(int argc, char *argv[])
         break;
     }
 
+    TerminationSignals::holdBack();  // before any thread starts
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumarel"));
     QApplication::setApplicationVersion(QStringLiteral(LUMAREL_VERSION));
@@ -75,6 +77,7 @@ int main(int argc, char *argv[])
     int rc = 0;
     {
         TFrmPrincipal principal;
+        TerminationSignals terminations;
         Windows::install(principal);
         principal.show();
         rc = QApplication::exec();
