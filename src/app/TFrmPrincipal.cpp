@@ -27,6 +27,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget *parent) : QMainWindow(parent)
 
     DBJoias.setConnectionString(Paths::connectionString());
     DBJoias.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    DBJoias.setTimeout(IniSettings::serverTimeout());
 
     // Creation handler: the label printer's port (a missing file or key gives an
     // empty port without a word), the licensee and the user for the feedback window.

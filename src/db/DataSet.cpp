@@ -211,10 +211,18 @@ void DataSet::clearRows()
 
 int DataSet::fetchMore(int count)
 {
-    if (!canFetchMore() || isEditing())
+    // A view may ask for more while a fetch waits on a server: the one fetch does.
+    if (!canFetchMore() || isEditing() || m_fetching)
         return 0;
     const int before = m_rows.size();
-    doFetch(count);
+    m_fetching = true;
+    try {
+        doFetch(count);
+    } catch (...) {
+        m_fetching = false;
+        throw;
+    }
+    m_fetching = false;
     const int added = m_rows.size() - before;
     if (m_current < 0 && !m_rows.isEmpty())
         m_current = 0;

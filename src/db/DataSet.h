@@ -169,6 +169,7 @@ private:
     bool m_bof = true;
     bool m_eof = true;
     bool m_modified = false;
+    bool m_fetching = false;
     State m_state = State::Inactive;
     std::function<void(DataSet &)> m_calcHandler;
     Row *m_calcRow = nullptr;

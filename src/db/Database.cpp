@@ -1,10 +1,12 @@
 #include "Database.h"
 
 #include "FbCall.h"
+#include "ServerLink.h"
 #include "Transaction.h"
 
 #include <QFile>
 #include <optional>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <firebird/Interface.h>
 #include <ibase.h>
@@ -93,6 +95,11 @@ struct ProviderCall
     }
 };
 
+QString noAnswer(int seconds)
+{
+    return QStringLiteral("o servidor não respondeu em %1 segundos").arg(seconds);
+}
+
 IXpbBuilder *connectionParameters(ThrowStatusWrapper &st, const QString &user, const QString &password)
 {
     IXpbBuilder *dpb = fb::master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
@@ -125,9 +132,20 @@ void Database::open()
 {
     if (isOpen())
         return;
+    if (isLocal(m_connection)) {
+        m_link.reset();
+    } else if (!m_link || m_linkConnection != m_connection) {
+        m_link = std::make_unique<ServerLink>(m_connection);
+        m_linkConnection = m_connection;
+    }
+    QElapsedTimer clock;
+    clock.start();
     try {
         attach();
     } catch (const DbError &e) {
+        // The client's own limit on connecting may end the wait first, in its own words.
+        if (m_link && m_timeout > 0 && clock.elapsed() >= m_timeout * 1000)
+            throw DbError::unreachable(QStringLiteral("Não foi possível abrir o banco de dados %1: %2.").arg(m_connection, noAnswer(m_timeout)), e);
         throw unreachable(m_connection, e);
     }
     m_failureSaid = false;
@@ -136,24 +154,77 @@ void Database::open()
 
 void Database::attach()
 {
-    fb::call([&](ThrowStatusWrapper &st) {
-        {
-            ProviderCall call{connectionParameters(st, m_user, m_password)};
-            m_attachment = call.provider->attachDatabase(&st, local8(m_connection).constData(),
-                                                         call.dpb->getBufferLength(&st), call.dpb->getBuffer(&st));
-        }
+    if (m_link)
+        m_link->beginAttach();
+    IAttachment *attachment = nullptr;
+    int dialect = 1;
+    try {
+        fb::call(*this, [&](ThrowStatusWrapper &st) {
+            {
+                ProviderCall call{connectionParameters(st, m_user, m_password)};
+                if (m_link && m_timeout > 0)
+                    call.dpb->insertInt(&st, isc_dpb_connect_timeout, m_timeout);
+                attachment = call.provider->attachDatabase(&st, local8(m_connection).constData(),
+                                                           call.dpb->getBufferLength(&st), call.dpb->getBuffer(&st));
+            }
+            const unsigned char items[] = {isc_info_db_sql_dialect, isc_info_end};
+            unsigned char answer[32] = {};
+            attachment->getInfo(&st, sizeof items, items, sizeof answer, answer);
+            if (answer[0] == isc_info_db_sql_dialect) {
+                const int length = answer[1] | (answer[2] << 8);
+                int value = 0;
+                for (int i = 0; i < length; ++i)
+                    value |= answer[3 + i] << (8 * i);
+                dialect = value;
+            }
+        });
+    } catch (const DbError &) {
+        if (m_link)
+            m_link->endAttach();
+        if (attachment)
+            attachment->release();  // attached, but its dialect could not be read
+        throw;
+    }
+    if (m_link)
+        m_link->endAttach();
+    m_attachment = attachment;
+    m_dialect = dialect;
+}
 
-        const unsigned char items[] = {isc_info_db_sql_dialect, isc_info_end};
-        unsigned char answer[32] = {};
-        m_attachment->getInfo(&st, sizeof items, items, sizeof answer, answer);
-        if (answer[0] == isc_info_db_sql_dialect) {
-            const int length = answer[1] | (answer[2] << 8);
-            int value = 0;
-            for (int i = 0; i < length; ++i)
-                value |= answer[3 + i] << (8 * i);
-            m_dialect = value;
-        }
-    });
+void Database::run(const std::function<void()> &request)
+{
+    if (!m_link) {
+        request();
+        return;
+    }
+    if (m_link->run(request, m_timeout * 1000))
+        return;
+    if (!m_losing)
+        lose();
+    throw DbError::unreachable(QStringLiteral("O servidor do banco de dados %1 não respondeu em %2 segundos; a conexão com ele "
+                                              "foi encerrada. Tente de novo; se continuar assim, verifique o servidor e a rede.")
+                                   .arg(m_connection)
+                                   .arg(m_timeout),
+                               DbError(noAnswer(m_timeout)));
+}
+
+void Database::lose()
+{
+    // On the cut connection every call fails at once. Its transactions are let
+    // go of (the server undoes their work) without closing the queries: a row
+    // being entered stays, to be saved again once the server answers.
+    m_losing = true;
+    emit lost();
+    for (Transaction *tr : std::as_const(m_transactions))
+        tr->drop();
+    try {
+        if (m_attachment)  // none while connecting
+            fb::call(*this, [&](ThrowStatusWrapper &st) { m_attachment->detach(&st); });
+        m_attachment = nullptr;
+    } catch (const DbError &) {
+        fb::release(m_attachment);
+    }
+    m_losing = false;
 }
 
 void Database::close()
@@ -174,14 +245,16 @@ void Database::close()
             }
         }
     }
-    emit aboutToClose();
-    try {
-        fb::call([&](ThrowStatusWrapper &st) { m_attachment->detach(&st); });
-        m_attachment = nullptr;
-    } catch (const DbError &e) {
-        fb::release(m_attachment);
-        if (!failure)
-            failure = e;
+    if (isOpen()) {  // not lost on the way
+        emit aboutToClose();
+        try {
+            fb::call(*this, [&](ThrowStatusWrapper &st) { m_attachment->detach(&st); });
+            m_attachment = nullptr;
+        } catch (const DbError &e) {
+            fb::release(m_attachment);
+            if (!failure)
+                failure = e;
+        }
     }
     if (failure)
         throw *failure;

@@ -3,13 +3,18 @@
 #include <QObject>
 #include <QString>
 #include <QList>
+#include <functional>
+#include <memory>
 
 namespace Firebird { class IMaster; class IAttachment; class IUtil; }
 class Transaction;
+class ServerLink;
 
 // The one attachment of the program to its Firebird database. A plain path opens
 // the file with the embedded engine; "host:/path" or "host/port:/path" goes
-// through a server. The connection character set is always UTF8.
+// through a server. The connection character set is always UTF8. On a server,
+// connecting and each request are given up after a time limit, the program's
+// windows repainting meanwhile (ServerLink).
 class Database : public QObject
 {
     Q_OBJECT
@@ -20,6 +25,10 @@ public:
     void setConnectionString(const QString &s) { m_connection = s; }
     QString connectionString() const { return m_connection; }
     void setCredentials(const QString &user, const QString &password) { m_user = user; m_password = password; }
+    // Seconds a server has to answer the connection and each request; 0 for no limit.
+    void setTimeout(int seconds) { m_timeout = seconds; }
+    int timeout() const { return m_timeout; }
+    static constexpr int defaultTimeout = 10;
 
     // Throws DbError::unreachable with the client's message when the database
     // cannot be reached.
@@ -44,18 +53,31 @@ public:
     static Firebird::IMaster *master();
     static Firebird::IUtil *util();
 
+    // Runs one request to the engine: here for a file opened in this process,
+    // through the link for a server. A server that does not answer in time
+    // loses the connection (lost(): its uncommitted work undone, its statements
+    // freed, the rows held kept) and the request throws DbError::unreachable;
+    // the next request connects anew.
+    void run(const std::function<void()> &request);
+
 signals:
     void aboutToClose();  // queries free their statements
     void opened();
+    void lost();          // the connection was cut: queries free their statements, keeping their rows
 
 private:
     friend class Transaction;
     void attach();
+    void lose();
     QString m_connection;
     QString m_user = QStringLiteral("SYSDBA");
     QString m_password;
     Firebird::IAttachment *m_attachment = nullptr;
     int m_dialect = 1;
     bool m_failureSaid = false;
+    bool m_losing = false;
+    int m_timeout = defaultTimeout;
+    std::unique_ptr<ServerLink> m_link;  // for a server; made for the connection string it reaches
+    QString m_linkConnection;
     QList<Transaction *> m_transactions;
 };

@@ -1,5 +1,6 @@
 #include "IniSettings.h"
 
+#include "Database.h"
 #include "Paths.h"
 
 #include <QFile>
@@ -34,6 +35,13 @@ QString value(const QString &section, const QString &key, const QString &default
             return line.mid(eq + 1).trimmed();
     }
     return defaultValue;
+}
+
+int serverTimeout()
+{
+    bool ok = false;
+    const int seconds = value(QStringLiteral("config"), QStringLiteral("tempolimite")).toInt(&ok);
+    return ok && seconds > 0 ? seconds : Database::defaultTimeout;
 }
 
 }  // namespace IniSettings

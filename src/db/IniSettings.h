@@ -8,5 +8,8 @@ namespace IniSettings {
 
 QString value(const QString &section, const QString &key, const QString &defaultValue = QString());
 inline QString printerPort() { return value(QStringLiteral("config"), QStringLiteral("impressora")); }
+// Seconds a database server has to answer the connection and each request, key
+// "tempolimite"; Database::defaultTimeout unless a positive whole number is given.
+int serverTimeout();
 
 }  // namespace IniSettings

@@ -61,6 +61,7 @@ struct QueryStatement
     IMessageMetadata *output = nullptr;
     IMessageMetadata *input = nullptr;  // the statement's own, to know blob targets
     IResultSet *cursor = nullptr;
+    Database *db = nullptr;     // where the statement was prepared
     std::vector<unsigned char> buffer;
     bool isSelect = false;
 
@@ -78,7 +79,7 @@ struct QueryStatement
         if (!cursor)
             return;
         try {
-            fb::call([&](ThrowStatusWrapper &st) { cursor->close(&st); });
+            fb::call(*db, [&](ThrowStatusWrapper &st) { cursor->close(&st); });
             cursor = nullptr;
         } catch (const DbError &) {
             fb::release(cursor);
@@ -92,7 +93,7 @@ struct QueryStatement
         fb::release(input);
         if (statement) {
             try {
-                fb::call([&](ThrowStatusWrapper &st) { statement->free(&st); });
+                fb::call(*db, [&](ThrowStatusWrapper &st) { statement->free(&st); });
                 statement = nullptr;
             } catch (const DbError &) {
                 fb::release(statement);
@@ -100,15 +101,17 @@ struct QueryStatement
         }
     }
 
-    void prepare(Database *db, Transaction *tr, const QString &text)
+    void prepare(Database *on, Transaction *tr, const QString &text)
     {
         free();
+        db = on;
         sql = text;
         paramNames.clear();
         const QByteArray rewritten = Query::rewriteParams(text, &paramNames).toUtf8();
         ITransaction *handle = tr->handle();
-        fb::call([&](ThrowStatusWrapper &st) {
-            statement = db->attachment()->prepare(&st, handle, 0, rewritten.constData(), unsigned(db->dialect()),
+        IAttachment *attachment = db->attachment();
+        fb::call(*db, [&](ThrowStatusWrapper &st) {
+            statement = attachment->prepare(&st, handle, 0, rewritten.constData(), unsigned(db->dialect()),
                                                    IStatement::PREPARE_PREFETCH_METADATA);
             const unsigned type = statement->getType(&st);
             isSelect = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
@@ -396,8 +399,9 @@ struct QueryStatement
     {
         ISC_QUAD id{};
         ITransaction *handle = tr->handle();
-        fb::call([&](ThrowStatusWrapper &st) {
-            IBlob *blob = db->attachment()->createBlob(&st, handle, &id, 0, nullptr);
+        IAttachment *attachment = db->attachment();
+        fb::call(*db, [&](ThrowStatusWrapper &st) {
+            IBlob *blob = attachment->createBlob(&st, handle, &id, 0, nullptr);
             try {
                 constexpr qsizetype kSegment = 32768;
                 for (qsizetype pos = 0; pos < bytes.size(); pos += kSegment) {
@@ -424,6 +428,7 @@ Query::Query(Database *db, Transaction *tr, QObject *parent)
         close();
         freeStatements();
     });
+    connect(m_db, &Database::lost, this, &Query::freeStatements);
 }
 
 Query::~Query() = default;
@@ -524,9 +529,10 @@ void Query::doOpen()
     QueryStatement::Input in;
     m_main->bind(in, m_db, m_tr, values);
     ITransaction *handle = m_tr->handle();
-    fb::call([&](ThrowStatusWrapper &st) {
-        m_main->cursor = m_main->statement->openCursor(&st, handle, in.meta, in.data.empty() ? nullptr : in.data.data(),
-                                                       m_main->output, 0);
+    IStatement *statement = m_main->statement;
+    IMessageMetadata *output = m_main->output;
+    m_main->cursor = fb::call(*m_db, [&](ThrowStatusWrapper &st) {
+        return statement->openCursor(&st, handle, in.meta, in.data.empty() ? nullptr : in.data.data(), output, 0);
     });
     try {
         setFields(m_main->fieldDefs());
@@ -542,24 +548,32 @@ bool Query::canFetchMore() const { return m_main->cursor != nullptr; }
 
 int Query::doFetch(int count)
 {
-    int fetched = 0;
+    // The rows join the data set here, not where the request runs: a server's
+    // request runs on its own thread while the windows go on reading the rows.
+    QVector<Row> rows;
+    bool ended = false;
+    IResultSet *cursor = m_main->cursor;
+    QueryStatement &statement = *m_main;
     try {
-        fb::call([&](ThrowStatusWrapper &st) {
-            while (fetched < count) {
-                if (m_main->cursor->fetchNext(&st, m_main->buffer.data()) != IStatus::RESULT_OK) {
-                    m_main->cursor->close(&st);
-                    m_main->cursor = nullptr;
+        fb::call(*m_db, [&](ThrowStatusWrapper &st) {
+            while (rows.size() < count) {
+                if (cursor->fetchNext(&st, statement.buffer.data()) != IStatus::RESULT_OK) {
+                    cursor->close(&st);
+                    ended = true;
                     break;
                 }
-                addFetchedRow(m_main->readRow());
-                ++fetched;
+                rows.append(statement.readRow());
             }
         });
     } catch (const DbError &) {
         fb::release(m_main->cursor);
         throw;
     }
-    return fetched;
+    if (ended)
+        m_main->cursor = nullptr;
+    for (Row &row : rows)
+        addFetchedRow(std::move(row));
+    return int(rows.size());
 }
 
 void Query::exec()
@@ -574,7 +588,7 @@ int Query::run(QueryStatement &s, const QVector<QVariant> &values, Row *firstRow
     s.bind(in, m_db, m_tr, values);
     ITransaction *handle = m_tr->handle();
     int affected = 0;
-    fb::call([&](ThrowStatusWrapper &st) {
+    fb::call(*m_db, [&](ThrowStatusWrapper &st) {
         void *inData = in.data.empty() ? nullptr : in.data.data();
         if (s.isSelect) {
             IResultSet *rs = s.statement->openCursor(&st, handle, in.meta, inData, s.output, 0);
@@ -694,8 +708,9 @@ QVariant Query::resolve(int /*column*/, const QVariant &held) const
     ISC_QUAD id = held.value<BlobId>().quad;
     QByteArray bytes;
     ITransaction *handle = m_tr->handle();
-    fb::call([&](ThrowStatusWrapper &st) {
-        IBlob *blob = m_db->attachment()->openBlob(&st, handle, &id, 0, nullptr);
+    IAttachment *attachment = m_db->attachment();
+    fb::call(*m_db, [&](ThrowStatusWrapper &st) {
+        IBlob *blob = attachment->openBlob(&st, handle, &id, 0, nullptr);
         try {
             char chunk[32768];
             for (;;) {

@@ -30,6 +30,8 @@ void Transaction::detachFromDatabase()
     m_db = nullptr;
 }
 
+void Transaction::drop() { fb::release(m_handle); }
+
 void Transaction::start() { handle(); }
 
 ITransaction *Transaction::handle()
@@ -39,19 +41,21 @@ ITransaction *Transaction::handle()
     if (!m_db)
         throw DbError(QStringLiteral("A transação não tem banco de dados."));
     m_db->open();
-    fb::call([&](ThrowStatusWrapper &st) {
+    IAttachment *attachment = m_db->attachment();
+    m_handle = fb::call(*m_db, [&](ThrowStatusWrapper &st) {
         IXpbBuilder *tpb = fb::master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
         tpb->insertTag(&st, isc_tpb_read_committed);
         tpb->insertTag(&st, isc_tpb_rec_version);
         tpb->insertTag(&st, isc_tpb_nowait);
         tpb->insertTag(&st, isc_tpb_write);
         try {
-            m_handle = m_db->attachment()->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+            ITransaction *started = attachment->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+            tpb->dispose();
+            return started;
         } catch (...) {
             tpb->dispose();
             throw;
         }
-        tpb->dispose();
     });
     return m_handle;
 }
@@ -62,7 +66,7 @@ void Transaction::commit()
         return;
     emit aboutToEnd();
     // A failed commit leaves the transaction active: the caller rolls back.
-    fb::call([&](ThrowStatusWrapper &st) { m_handle->commit(&st); });
+    fb::call(*m_db, [&](ThrowStatusWrapper &st) { m_handle->commit(&st); });
     m_handle = nullptr;
 }
 
@@ -72,7 +76,7 @@ void Transaction::rollback()
         return;
     emit aboutToEnd();
     try {
-        fb::call([&](ThrowStatusWrapper &st) { m_handle->rollback(&st); });
+        fb::call(*m_db, [&](ThrowStatusWrapper &st) { m_handle->rollback(&st); });
         m_handle = nullptr;
     } catch (const DbError &) {
         fb::release(m_handle);  // the connection is gone; the engine undoes the work

@@ -28,6 +28,7 @@ signals:
 private:
     friend class Database;
     void detachFromDatabase();
+    void drop();  // the connection was cut: the handle goes, the queries stay
     Database *m_db;
     Firebird::ITransaction *m_handle = nullptr;
 };

@@ -155,11 +155,13 @@ bool TFCadPadrao::temRegistro() const { return QCad->isActive() && QCad->current
 
 void TFCadPadrao::BBNovoClick()
 {
+    m_db->setFailureSaid(false);  // a database out of reach is said once for the click
     try {
         QCad->open();
         QCad->append();
     } catch (const DbError &e) {
-        MessageBoxes::error(this, e.message());
+        if (!MessageBoxes::unreachable(this, *m_db, e))
+            MessageBoxes::error(this, e.message());
         return;
     }
     mudabotao(false);
@@ -168,7 +170,8 @@ void TFCadPadrao::BBNovoClick()
         m_tr->start();
         preencheNovo();
     } catch (const DbError &e) {
-        MessageBoxes::error(this, e.message());
+        if (!MessageBoxes::unreachable(this, *m_db, e))
+            MessageBoxes::error(this, e.message());
     }
     leProximoCodigo();
     if (m_cadastro.focoNovo)
@@ -184,7 +187,7 @@ void TFCadPadrao::leProximoCodigo()
         QProx->close();
         QCad->setValue(m_cadastro.campoCodigo, cod);
     } catch (const DbError &e) {
-        MessageBoxes::information(this, e.message());
+        avisa(e);
     }
 }
 
@@ -231,8 +234,15 @@ void TFCadPadrao::desfaz()
     }
 }
 
+void TFCadPadrao::avisa(const DbError &e)
+{
+    if (!MessageBoxes::unreachable(this, *m_db, e))
+        MessageBoxes::information(this, e.message());
+}
+
 void TFCadPadrao::bbSalvaClick()
 {
+    m_db->setFailureSaid(false);  // a database out of reach is said once for the click
     mudabotao(true);
     if (BBNovo->isVisible())
         BBNovo->setFocus();
@@ -255,7 +265,7 @@ void TFCadPadrao::bbSalvaClick()
         m_tr->commit();
     } catch (const DbError &e) {
         desfaz();
-        MessageBoxes::information(this, e.message());
+        avisa(e);
     }
     abrearquivo();
     mostraRegistro(cod);
@@ -274,7 +284,6 @@ void TFCadPadrao::mostraRegistro(const QVariant &code)
 
 bool TFCadPadrao::recusaDeOutroComputador(const DbError &e)
 {
-    const QVariant tried = QCad->value(m_cadastro.campoCodigo);
     if (e.isChangedByOthers() || e.isRemovedByOthers()) {
         // The row is shown as it now stands; what was typed is not saved over it.
         const QVariant read = QCad->oldValue(m_cadastro.campoCodigo);
@@ -294,8 +303,15 @@ bool TFCadPadrao::recusaDeOutroComputador(const DbError &e)
                               "Tente salvar novamente em instantes."), bbSalva);
         return true;
     }
+    if (e.isUnreachable()) {
+        // The server did not answer: the entry waits for it.
+        m_db->setFailureSaid(true);
+        recusa(e.message(), bbSalva);
+        return true;
+    }
     if (!e.isUniqueViolation())
         return false;
+    const QVariant tried = QCad->value(m_cadastro.campoCodigo);
     if (QCad->state() == DataSet::State::Insert && tried.toInt() == cod) {
         // The code this window gave was taken meanwhile: the entry gets the next one.
         leProximoCodigo();
@@ -322,6 +338,7 @@ void TFCadPadrao::BBExcluiClick()
     if (!MessageBoxes::confirm(this, m_cadastro.perguntaExclusao))
         return;
     const QVariant code = QCad->value(m_cadastro.campoCodigo);
+    m_db->setFailureSaid(false);  // a database out of reach is said once for the click
     try {
         m_tr->start();
         QCad->deleteRow();
@@ -335,9 +352,10 @@ void TFCadPadrao::BBExcluiClick()
             mostraRegistro(code);
             return;
         }
-        MessageBoxes::information(this, e.isRemovedByOthers()
-                                            ? QStringLiteral("Este registro já tinha sido excluído em outro computador.")
-                                            : QStringLiteral("Não Excluiu, pode estar vinculado a outro cadastro."));
+        if (!MessageBoxes::unreachable(this, *m_db, e))
+            MessageBoxes::information(this, e.isRemovedByOthers()
+                                                ? QStringLiteral("Este registro já tinha sido excluído em outro computador.")
+                                                : QStringLiteral("Não Excluiu, pode estar vinculado a outro cadastro."));
     }
     abrearquivo();
 }

@@ -111,10 +111,13 @@ private:
     void leProximoCodigo();
     bool temRegistro() const;
     void desfaz();
+    // A failure's own text as a plain message; a database out of reach, once.
+    void avisa(const DbError &e);
     // Makes the row with the code current (the first one when there is none), then campos(false).
     void mostraRegistro(const QVariant &code);
     // A save refused because of another desktop (the row changed or removed
-    // there, locked, or its code taken): says so and returns true.
+    // there, locked, or its code taken) or of a server that did not answer:
+    // says so and returns true.
     bool recusaDeOutroComputador(const DbError &e);
 
     Cadastro m_cadastro;

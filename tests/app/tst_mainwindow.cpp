@@ -42,6 +42,8 @@ private slots:
 
     void printerPortFromIni_data();
     void printerPortFromIni();
+    void serverTimeoutFromIni_data();
+    void serverTimeoutFromIni();
     void loginShownOnceAtFirstActivation();
     void exitAsksFirst();
     void resizeKeepsHelpPictureAtTheRight();
@@ -220,6 +222,29 @@ void TestMainWindow::printerPortFromIni()
     QCOMPARE(w.nomecliente, QStringLiteral("Ornavia"));
     QCOMPARE(w.usuario, QStringLiteral("ADMIN"));
     QVERIFY(!w.feitologin);
+}
+
+void TestMainWindow::serverTimeoutFromIni_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("no file") << QString() << 10;
+    QTest::newRow("given") << "[config]\r\nimpressora=COM1\r\ntempolimite=30\r\n" << 30;
+    QTest::newRow("not a number") << "[config]\ntempolimite=dez\n" << 10;
+    QTest::newRow("zero") << "[config]\ntempolimite=0\n" << 10;
+}
+
+void TestMainWindow::serverTimeoutFromIni()
+{
+    QFETCH(QString, ini);
+    QFETCH(int, seconds);
+    if (!ini.isNull()) {
+        QFile f(m_dataDir.filePath(QStringLiteral("config.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini.toUtf8());
+    }
+    TFrmPrincipal w;
+    QCOMPARE(w.DBJoias.timeout(), seconds);
 }
 
 void TestMainWindow::loginShownOnceAtFirstActivation()

@@ -1,5 +1,6 @@
 #include "DataGrid.h"
 #include "DataBoundEdit.h"
+#include "FreezingProxy.h"
 #include "MessageRecorder.h"
 #include "Query.h"
 #include "RecordNavigator.h"
@@ -41,6 +42,7 @@ private slots:
     void changedOrRemovedElsewhere();
     void lockedElsewhereKeepsTheEntry_data() { kinds(); }
     void lockedElsewhereKeepsTheEntry();
+    void serverStopsAnsweringOnSave();
     void nextCodeUnreadable_data() { kinds(); }
     void nextCodeUnreadable();
     void deleteRow_data();
@@ -449,6 +451,53 @@ void TestCadastros::lockedElsewhereKeepsTheEntry()
     QCOMPARE(m_messages->shown().size(), 1);
     checkBrowse(w.get());
     QCOMPARE(other(QStringLiteral("select %1 from %2").arg(in.nameColumn, in.table)).toString(), QStringLiteral("DAQUI"));
+}
+
+// The server stops answering as a change is saved: after the time limit the
+// user is told, the change stays on the screen, and once the server answers
+// again it is saved.
+void TestCadastros::serverStopsAnsweringOnSave()
+{
+    const QString server = TestDatabase::server();
+    if (server.isEmpty())
+        QSKIP("the server tests run this (scripts/test starts the server)");
+    m_db->execute(QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (1, 'UM')"));
+    FreezingProxy proxy(quint16(server.section(QLatin1Char('/'), 1).toUInt()), false);
+    Database db;
+    db.setConnectionString(QStringLiteral("127.0.0.1/%1:%2").arg(proxy.port()).arg(m_db->file()));
+    db.setCredentials(QStringLiteral("SYSDBA"), QStringLiteral("dudidozur"));
+    db.setTimeout(2);
+    Transaction tr(&db);
+    TFCadVendedor w(&db, &tr);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(button(&w, "BBAltera"), Qt::LeftButton);
+    typeText(edit(&w, QStringLiteral("DBENome")), QStringLiteral(" MAIS"));
+    proxy.freeze(true);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(button(&w, "bbSalva"), Qt::LeftButton);
+    QVERIFY2(clock.elapsed() < 2000 + 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("O servidor do banco de dados %1 não respondeu em 2 segundos; a conexão "
+                                                             "com ele foi encerrada. Tente de novo; se continuar assim, verifique o "
+                                                             "servidor e a rede.")
+                                                  .arg(db.connectionString())});
+    // The change stays on the screen, to be saved once the server answers.
+    checkEntering(&w);
+    QCOMPARE(edit(&w, QStringLiteral("DBENome"))->text(), QStringLiteral("UM MAIS"));
+    QCOMPARE(other(QStringLiteral("select KIT_NOME from KIT")).toString(), QStringLiteral("UM"));
+
+    proxy.freeze(false);
+    m_messages->clear();
+    QTest::mouseClick(button(&w, "bbSalva"), Qt::LeftButton);
+    QVERIFY2(m_messages->shown().isEmpty(), qPrintable(m_messages->lastText()));
+    checkBrowse(&w);
+    QTest::mouseClick(button(&w, "BBNovo"), Qt::LeftButton);
+    typeText(edit(&w, QStringLiteral("DBENome")), QStringLiteral("DOIS"));
+    QTest::mouseClick(button(&w, "bbSalva"), Qt::LeftButton);
+    QVERIFY2(m_messages->shown().isEmpty(), qPrintable(m_messages->lastText()));
+    QCOMPARE(other(QStringLiteral("select list(KIT_NOME) from (select KIT_NOME from KIT order by KIT_CODIGO)")).toString(),
+             QStringLiteral("UM MAIS,DOIS"));
 }
 
 void TestCadastros::nextCodeUnreadable()
