@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "MemoryTable.h"
+#include "MessageBoxes.h"
 #include "MovementWidgets.h"
 #include "Query.h"
 #include "Transaction.h"
@@ -83,8 +84,8 @@ void HeaderItems::carregaItens()
         m_load->open();
         m_items->appendFrom(*m_load);
         m_load->close();
-    } catch (const DbError &) {
-        // The list shows what was loaded before the error.
+    } catch (const DbError &e) {
+        said(e);  // the list shows what was loaded before the error
     }
 }
 
@@ -95,9 +96,27 @@ void HeaderItems::abreLista(const QString &param, const QVariant &value)
         if (!param.isEmpty())
             m_header->setParam(param, value);
         m_header->open();  // the first header is current; its items load
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        said(e);
         carregaItens();
     }
+}
+
+void HeaderItems::said(const DbError &e)
+{
+    if (auto *window = qobject_cast<QWidget *>(parent()))
+        MessageBoxes::unreachable(window, *m_header->database(), e);
+}
+
+void HeaderItems::mostra(const QVariant &code)
+{
+    try {
+        reopenHeader();
+        m_header->locate(m_key, code);
+    } catch (const DbError &e) {
+        said(e);
+    }
+    carregaItens();
 }
 
 HeaderItems::Entry HeaderItems::capture() const
@@ -148,6 +167,11 @@ int HeaderItems::grava()
             return write(headerWritten);
         } catch (const DbError &e) {
             MovementWidgets::rollback(m_header->transaction());
+            if (e.isChangedByOthers() || e.isRemovedByOthers()) {
+                // Another desktop's work stands: the header is shown as it now is.
+                mostra(entry.oldKey);
+                throw;
+            }
             restore(entry);
             // Another desktop saved a header under the code read at "&Novo": take
             // the next free one and save again. A clash in the items is not that.
@@ -176,25 +200,34 @@ void HeaderItems::reopenHeader()
     m_header->open();
 }
 
+bool HeaderItems::sameVersion(const Entry &entry) const
+{
+    const auto version = std::find_if(entry.values.cbegin(), entry.values.cend(), [](const auto &v) {
+        return v.first.compare(Query::versionColumn(), Qt::CaseInsensitive) == 0;
+    });
+    return version == entry.values.cend() || m_header->value(version->first) == version->second;
+}
+
 void HeaderItems::restore(const Entry &entry)
 {
-    const QScopedValueRollback<bool> quiet(m_restoring, true);
-    try {
+    {
+        const QScopedValueRollback<bool> quiet(m_restoring, true);
         reopenHeader();
-        if (entry.state == DataSet::State::Insert) {
+        // A change goes back on screen only over the row it was made to: one
+        // another desktop changed or removed meanwhile is shown as it now is.
+        if (entry.state == DataSet::State::Insert)
             m_header->append();
-        } else {
-            if (!m_header->locate(m_key, entry.oldKey))
-                return;  // removed meanwhile: there is nothing left to change
+        else if (m_header->locate(m_key, entry.oldKey) && sameVersion(entry))
             m_header->edit();
+        if (m_header->isEditing()) {
+            for (const auto &[name, value] : entry.values)
+                m_header->setValue(name, value);
+            return;
         }
-        for (const auto &[name, value] : entry.values)
-            m_header->setValue(name, value);
-    } catch (const DbError &) {
-        // The entry cannot be shown again: the window goes back to browsing.
-        if (m_header->isEditing())
-            m_header->cancel();
     }
+    carregaItens();
+    throw m_header->currentRow() >= 0 && m_header->value(m_key) == entry.oldKey ? DbError::changedByOthers()
+                                                                                 : DbError::removedByOthers();
 }
 
 void HeaderItems::reabreMantendoItens(const QVariant &code)
@@ -203,7 +236,7 @@ void HeaderItems::reabreMantendoItens(const QVariant &code)
     try {
         reopenHeader();
         m_header->locate(m_key, code);
-    } catch (const DbError &) {
-        // The list stays as the error left it; the items stay as entered.
+    } catch (const DbError &e) {
+        said(e);  // the list stays as the error left it; the items stay as entered
     }
 }

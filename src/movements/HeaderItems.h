@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 
+class DbError;
 class MemoryTable;
 class QPushButton;
 class QWidget;
@@ -70,9 +71,14 @@ public:
     // desktop took the new header's code meanwhile, the next free code is taken
     // and the save done again. Returns the code saved under. On failure the whole
     // save is rolled back, the lists reopened, the entry put back as it was
-    // (header values and item list) and the error rethrown; if the entry cannot be
-    // put back (its row was removed meanwhile), entering() is false afterwards.
+    // (header values and item list) and the error rethrown. A header that another
+    // desktop changed or removed since it was read is never written over: it is
+    // shown as it now stands, entering() is false and the error says why.
     int grava();
+
+    // Opens the lists again and stands on this header, as it now stands, with
+    // its items (the first header when it is gone).
+    void mostra(const QVariant &code);
 
     // Opens the header's list again after the transaction ended and stands on
     // this header, keeping the item list as it is (work entered and not saved).
@@ -90,8 +96,12 @@ private:
     };
     Entry capture() const;
     int write(bool &headerWritten);
+    // Puts the entry back as the user left it, or throws why it cannot be.
     void restore(const Entry &entry);
+    bool sameVersion(const Entry &entry) const;  // the current row is as the entry read it
     void reopenHeader();
+    // A database out of reach is told once; other errors of a list are not.
+    void said(const DbError &e);
 
     Query *m_header;
     QString m_key;

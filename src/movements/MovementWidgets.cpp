@@ -1,6 +1,7 @@
 #include "MovementWidgets.h"
 
 #include "DbError.h"
+#include "MessageBoxes.h"
 #include "NumericBox.h"
 #include "ProductPicker.h"
 #include "Query.h"
@@ -48,15 +49,22 @@ QHBoxLayout *itemRow(QWidget *body, ProductPicker *picker, NumericBox *quantity,
     return row;
 }
 
-void reabre(const QList<Query *> &lists)
+void reabre(QWidget *window, const QList<Query *> &lists)
 {
     for (Query *q : lists) {
         try {
             q->close();
             q->open();
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            MessageBoxes::unreachable(window, *q->database(), e);
         }
     }
+}
+
+void falha(QWidget *window, Database *db, const DbError &e)
+{
+    if (!MessageBoxes::unreachable(window, *db, e))
+        MessageBoxes::error(window, e.message());
 }
 
 Query *query(Database *db, Transaction *tr, QObject *parent, const QString &name, const QString &sql)
@@ -66,21 +74,6 @@ Query *query(Database *db, Transaction *tr, QObject *parent, const QString &name
     if (!sql.isEmpty())
         q->setSql(sql);
     return q;
-}
-
-void plainRowStatements(Query *query, const QString &table, const QStringList &columns)
-{
-    const QString &key = columns.first();
-    QStringList params;
-    QStringList sets;
-    for (const QString &c : columns) {
-        params << QLatin1Char(':') + c;
-        sets << c + QStringLiteral(" = :") + c;
-    }
-    query->setInsertSql(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
-    query->setUpdateSql(QStringLiteral("update %1 set %2 where %3 = :OLD_%3").arg(table, sets.join(QStringLiteral(", ")), key));
-    query->setDeleteSql(QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(table, key));
-    query->setRefreshSql(QStringLiteral("select * from %1 where %2 = :%2").arg(table, key));
 }
 
 NumericBox *quantityBox(QWidget *parent)
@@ -109,6 +102,13 @@ void tabOrder(const QList<QWidget *> &chain)
 {
     for (int i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+QString naoExcluiu(const DbError &e)
+{
+    if (e.isChangedByOthers() || e.isRemovedByOthers())
+        return e.message();
+    return QStringLiteral("Não Excluiu, pode estar vinculado a outro cadastro.");
 }
 
 void rollback(Transaction *tr)

@@ -7,6 +7,7 @@
 #include <QStyle>
 
 class Database;
+class DbError;
 class NumericBox;
 class ProductPicker;
 class QFrame;
@@ -42,14 +43,15 @@ Frame frame(QDialog *window, const QString &title);
 // The row where an item is picked: code and product, the quantity, the buttons.
 QHBoxLayout *itemRow(QWidget *body, ProductPicker *picker, NumericBox *quantity, const QList<QPushButton *> &buttons);
 
-// Closes and opens each list; one that cannot be opened stays empty.
-void reabre(const QList<Query *> &lists);
+// Closes and opens each list; one that cannot be opened stays empty, and a
+// database out of reach is said once.
+void reabre(QWidget *window, const QList<Query *> &lists);
+
+// The message of a failed action: the database out of reach is said once,
+// any other error by its own text.
+void falha(QWidget *window, Database *db, const DbError &e);
 
 Query *query(Database *db, Transaction *tr, QObject *parent, const QString &name, const QString &sql);
-
-// The plain insert, update, delete and refresh of a table over these columns,
-// the key first.
-void plainRowStatements(Query *query, const QString &table, const QStringList &columns);
 
 // "Qtde": whole numbers from 1, shown ",0;-,0", starting at 1.
 NumericBox *quantityBox(QWidget *parent);
@@ -58,6 +60,10 @@ NumericBox *quantityBox(QWidget *parent);
 QPushButton *itemButton(QWidget *parent, const QString &name, QStyle::StandardPixmap icon, const QString &toolTip);
 
 void tabOrder(const QList<QWidget *> &chain);
+
+// Why a confirmed delete did not happen: the row changed or removed by another
+// desktop, or else, as the business has always been told, a reference.
+QString naoExcluiu(const DbError &e);
 
 // A rollback after a failure; a connection that is gone has undone the work itself.
 void rollback(Transaction *tr);

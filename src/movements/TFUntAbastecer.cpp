@@ -1,6 +1,7 @@
 #include "TFUntAbastecer.h"
 
 #include "DataGrid.h"
+#include "Database.h"
 #include "DateBox.h"
 #include "DbError.h"
 #include "EnterMovesFocus.h"
@@ -36,10 +37,11 @@ TFUntAbastecer::TFUntAbastecer(Database *db, Transaction *tr, QWidget *parent) :
     MovementWidgets::setUpWindow(this, QSize(771, 565));
 
     QKit = MovementWidgets::query(db, tr, this, QStringLiteral("QKit"), QStringLiteral("select * from KIT\norder by kit_nome"));
+    // The row's version comes along: a save never writes over another desktop's.
     QAba = MovementWidgets::query(db, tr, this, QStringLiteral("QAba"),
-                                  QStringLiteral("select * from ABASTECER\nwhere kit_codigo= :kit_codigo \norder by aba_codigo desc"));
-    MovementWidgets::plainRowStatements(QAba, QStringLiteral("ABASTECER"),
-                                        {kCodigo, QStringLiteral("ABA_DATA"), kBaixado, QStringLiteral("KIT_CODIGO")});
+                                  QStringLiteral("select %1 from ABASTECER\nwhere kit_codigo= :kit_codigo \norder by aba_codigo desc")
+                                      .arg(Query::columnsWithVersion(QStringLiteral("ABASTECER"))));
+    QAba->setRowStatements(QStringLiteral("ABASTECER"), {kCodigo, QStringLiteral("ABA_DATA"), kBaixado, QStringLiteral("KIT_CODIGO")});
     for (const QString &date : {QStringLiteral("ABA_DATA"), kBaixado})
         QAba->fieldSettings(date).editMask = QStringLiteral("!99/99/9999;1;_");
     QProx = MovementWidgets::query(db, tr, this, QStringLiteral("QProx"),
@@ -150,7 +152,7 @@ TFUntAbastecer::TFUntAbastecer(Database *db, Transaction *tr, QWidget *parent) :
     abrirdb();
 }
 
-void TFUntAbastecer::reabreListas() { MovementWidgets::reabre({QKit, picker->QProdutos}); }
+void TFUntAbastecer::reabreListas() { MovementWidgets::reabre(this, {QKit, picker->QProdutos}); }
 
 void TFUntAbastecer::abrirdb()
 {
@@ -168,7 +170,11 @@ bool TFUntAbastecer::temAbastecimento() const { return QAba->isActive() && QAba-
 bool TFUntAbastecer::baixado() const { return temAbastecimento() && !QAba->field(kBaixado).isNull(); }
 
 // The newest supply of the kit is current, with its items.
-void TFUntAbastecer::DBLCKitChange() { m_itens->abreLista(QStringLiteral("kit_codigo"), DBLCKit->value()); }
+void TFUntAbastecer::DBLCKitChange()
+{
+    m_tr->database()->setFailureSaid(false);
+    m_itens->abreLista(QStringLiteral("kit_codigo"), DBLCKit->value());
+}
 
 // Every supply of the kit is looked at, not only the one on screen: a kit
 // never has two open supplies.
@@ -190,6 +196,7 @@ void TFUntAbastecer::BBNovoClick()
         MessageBoxes::information(this, QStringLiteral("Selecione uma maleta!"));
         return;
     }
+    m_tr->database()->setFailureSaid(false);  // a database out of reach is said once for the click
     try {
         if (kitTemAberto(0)) {
             MessageBoxes::information(this, kAberto);
@@ -202,7 +209,7 @@ void TFUntAbastecer::BBNovoClick()
         QAba->setValue(QStringLiteral("KIT_CODIGO"), DBLCKit->value());
         QAba->setValue(QStringLiteral("ABA_DATA"), QDateTime(QDate::currentDate(), QTime(0, 0)));
     } catch (const DbError &e) {
-        MessageBoxes::error(this, e.message());
+        MovementWidgets::falha(this, m_tr->database(), e);
         if (QAba->isEditing())
             QAba->cancel();
         return;
@@ -223,7 +230,7 @@ void TFUntAbastecer::BBAlteraClick()
     try {
         QAba->edit();
     } catch (const DbError &e) {
-        MessageBoxes::error(this, e.message());
+        MovementWidgets::falha(this, m_tr->database(), e);
         return;
     }
     ativacampos(true);
@@ -274,18 +281,6 @@ void TFUntAbastecer::BBExcluiProClick()
     picker->setAuto(false);
 }
 
-void TFUntAbastecer::mostraAbastecimento(int code)
-{
-    abrirdb();
-    DBLCKitChange();
-    try {
-        if (QAba->isActive())
-            QAba->locate(kCodigo, code);
-    } catch (const DbError &) {
-        // The newest supply stays current.
-    }
-}
-
 void TFUntAbastecer::bbSalvaClick()
 {
     if (!QAba->isEditing() || !DBEData->check())
@@ -293,6 +288,7 @@ void TFUntAbastecer::bbSalvaClick()
     const bool novo = QAba->state() == DataSet::State::Insert;
     const int tried = QAba->value(kCodigo).toInt();
     int saved = 0;
+    m_tr->database()->setFailureSaid(false);
     try {
         // Another desktop may have opened a supply for this kit meanwhile.
         if (novo && kitTemAberto(tried)) {
@@ -301,16 +297,18 @@ void TFUntAbastecer::bbSalvaClick()
         }
         saved = m_itens->grava();
     } catch (const DbError &e) {
-        MessageBoxes::error(this, e.message());
+        MovementWidgets::falha(this, m_tr->database(), e);
         if (!m_itens->entering()) {
+            // Changed or removed by another desktop: shown as it now stands.
+            ativacampos(false);
             m_itens->mudabotao(true);
-            mostraAbastecimento(tried);
         }
         return;
     }
     cod = saved;
+    ativacampos(false);
     m_itens->mudabotao(true);
-    mostraAbastecimento(saved);
+    m_itens->mostra(saved);
     if (novo && saved != tried)
         MessageBoxes::information(this, QStringLiteral("O código %1 foi usado em outro computador enquanto este abastecimento "
                                                        "era digitado. O abastecimento foi gravado com o código %2.").arg(tried).arg(saved));
@@ -336,6 +334,7 @@ void TFUntAbastecer::BBExcluiClick()
     }
     if (!MessageBoxes::confirm(this, QStringLiteral("Confirma Exclusão do Abastecimento?")))
         return;
+    m_tr->database()->setFailureSaid(false);
     try {
         QConsulta->setSql(QStringLiteral("delete from abastecer_pro where aba_codigo=:aba_codigo"));
         QConsulta->setParam(QStringLiteral("aba_codigo"), QAba->value(kCodigo).toInt());
@@ -343,9 +342,9 @@ void TFUntAbastecer::BBExcluiClick()
         m_tr->start();
         QAba->deleteRow();
         m_tr->commit();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         MovementWidgets::rollback(m_tr);
-        MessageBoxes::information(this, QStringLiteral("Não Excluiu, pode estar vinculado a outro cadastro."));
+        MessageBoxes::information(this, MovementWidgets::naoExcluiu(e));
     }
     abrirdb();
     DBLCKitChange();

@@ -68,7 +68,6 @@ private:
     bool temAbastecimento() const;
     bool baixado() const;
     bool kitTemAberto(int exceptSupply);
-    void mostraAbastecimento(int code);
 
     Transaction *m_tr;
     HeaderItems *m_itens;

@@ -2,6 +2,7 @@
 
 #include "Currency.h"
 #include "DataGrid.h"
+#include "Database.h"
 #include "DbError.h"
 #include "HeaderItems.h"
 #include "LookupCombo.h"
@@ -133,7 +134,7 @@ void TFUntBaixar::showEvent(QShowEvent *event)
     }
 }
 
-void TFUntBaixar::reabreListas() { MovementWidgets::reabre({QKit, picker->QProdutos}); }
+void TFUntBaixar::reabreListas() { MovementWidgets::reabre(this, {QKit, picker->QProdutos}); }
 
 void TFUntBaixar::abrirdb()
 {
@@ -147,7 +148,11 @@ void TFUntBaixar::ativacampos(bool ok) { m_itens->ativacampos(ok); }
 void TFUntBaixar::buscarproduto() { picker->buscarproduto(); }
 
 // The latest open supply of the kit is current, with its items.
-void TFUntBaixar::DBLCKitChange() { m_itens->abreLista(QStringLiteral("kit_codigo"), DBLCKit->value()); }
+void TFUntBaixar::DBLCKitChange()
+{
+    m_tr->database()->setFailureSaid(false);
+    m_itens->abreLista(QStringLiteral("kit_codigo"), DBLCKit->value());
+}
 
 void TFUntBaixar::BBConfProClick()
 {
@@ -248,6 +253,7 @@ void TFUntBaixar::bbSalvaClick()
 {
     const QVariant supply = m_itens->currentCode();
     int sale = 0;
+    m_tr->database()->setFailureSaid(false);
     try {
         sale = baixa();
     } catch (const DbError &) {

@@ -2,6 +2,7 @@
 
 #include "DataBoundEdit.h"
 #include "DataGrid.h"
+#include "Database.h"
 #include "DateBox.h"
 #include "DbError.h"
 #include "EnterMovesFocus.h"
@@ -36,10 +37,11 @@ TFUntCompra::TFUntCompra(Database *db, Transaction *tr, QWidget *parent) : QDial
     MovementWidgets::setUpWindow(this, QSize(770, 658));
 
     QFornecedor = MovementWidgets::query(db, tr, this, QStringLiteral("QFornecedor"), QStringLiteral("select * from FORNECEDOR"));
+    // The row's version comes along: a save never writes over another desktop's.
     QCompra = MovementWidgets::query(db, tr, this, QStringLiteral("QCompra"),
-                                     QStringLiteral("select * from COMPRAS\norder by com_codigo desc"));
-    MovementWidgets::plainRowStatements(QCompra, QStringLiteral("COMPRAS"),
-                                        {kCodigo, QStringLiteral("COM_DATA"), kValor, QStringLiteral("FOR_CODIGO")});
+                                     QStringLiteral("select %1 from COMPRAS\norder by com_codigo desc")
+                                         .arg(Query::columnsWithVersion(QStringLiteral("COMPRAS"))));
+    QCompra->setRowStatements(QStringLiteral("COMPRAS"), {kCodigo, QStringLiteral("COM_DATA"), kValor, QStringLiteral("FOR_CODIGO")});
     QCompra->fieldSettings(kCodigo).displayLabel = QStringLiteral("Cód. Compra");
     FieldDef &data = QCompra->fieldSettings(QStringLiteral("COM_DATA"));
     data.displayLabel = QStringLiteral("Data da compra");
@@ -189,7 +191,7 @@ void TFUntCompra::showEvent(QShowEvent *event)
     }
 }
 
-void TFUntCompra::reabreListas() { MovementWidgets::reabre({QFornecedor, picker->QProdutos}); }
+void TFUntCompra::reabreListas() { MovementWidgets::reabre(this, {QFornecedor, picker->QProdutos}); }
 
 void TFUntCompra::abrirdb()
 {
@@ -212,6 +214,7 @@ void TFUntCompra::somaValor(double total)
 
 void TFUntCompra::BBNovoClick()
 {
+    m_tr->database()->setFailureSaid(false);  // a database out of reach is said once for the click
     try {
         QCompra->open();
         QCompra->append();  // no code yet: the item list empties
@@ -219,7 +222,7 @@ void TFUntCompra::BBNovoClick()
         QCompra->setValue(QStringLiteral("COM_DATA"), QDateTime(QDate::currentDate(), QTime(0, 0)));
         QCompra->setValue(kValor, 0.0);
     } catch (const DbError &e) {
-        MessageBoxes::error(this, e.message());
+        MovementWidgets::falha(this, m_tr->database(), e);
         if (QCompra->isEditing())
             QCompra->cancel();
         return;
@@ -237,7 +240,7 @@ void TFUntCompra::BBAlteraClick()
     try {
         QCompra->edit();
     } catch (const DbError &e) {
-        MessageBoxes::error(this, e.message());
+        MovementWidgets::falha(this, m_tr->database(), e);
         return;
     }
     ativacampos(true);
@@ -288,17 +291,6 @@ void TFUntCompra::BBExcluiProClick()
     picker->clear();
 }
 
-void TFUntCompra::mostraCompra(const QVariant &code)
-{
-    abrirdb();
-    try {
-        if (QCompra->isActive())
-            QCompra->locate(kCodigo, code);
-    } catch (const DbError &) {
-        // The newest purchase stays current.
-    }
-}
-
 void TFUntCompra::bbSalvaClick()
 {
     if (!QCompra->isEditing() || !DBData->check())
@@ -306,19 +298,21 @@ void TFUntCompra::bbSalvaClick()
     const int tried = QCompra->value(kCodigo).toInt();
     const bool nova = QCompra->state() == DataSet::State::Insert;
     int saved = 0;
+    m_tr->database()->setFailureSaid(false);
     try {
         saved = m_itens->grava();
     } catch (const DbError &e) {
-        MessageBoxes::error(this, e.message());
+        MovementWidgets::falha(this, m_tr->database(), e);
         if (!m_itens->entering()) {
-            // The purchase changed was removed meanwhile: nothing is left to save.
+            // Changed or removed by another desktop: shown as it now stands.
+            ativacampos(false);
             m_itens->mudabotao(true);
-            abrirdb();
         }
         return;
     }
+    ativacampos(false);
     m_itens->mudabotao(true);
-    mostraCompra(saved);
+    m_itens->mostra(saved);
     if (nova && saved != tried)
         MessageBoxes::information(this, QStringLiteral("O código %1 foi usado em outro computador enquanto esta compra era "
                                                        "digitada. A compra foi gravada com o código %2.").arg(tried).arg(saved));
@@ -331,7 +325,7 @@ void TFUntCompra::bbCancelaClick()
     m_itens->mudabotao(true);
     picker->clear();
     picker->clearPhoto();
-    MovementWidgets::reabre({picker->QProdutos});
+    MovementWidgets::reabre(this, {picker->QProdutos});
     m_itens->carregaItens();
 }
 
@@ -343,6 +337,7 @@ void TFUntCompra::BBExcluiClick()
         m_itens->carregaItens();
         return;
     }
+    m_tr->database()->setFailureSaid(false);
     try {
         QConsulta->setSql(QStringLiteral("delete from compras_pro where com_codigo = :com_codigo"));
         QConsulta->setParam(QStringLiteral("com_codigo"), QCompra->value(kCodigo).toInt());
@@ -350,9 +345,9 @@ void TFUntCompra::BBExcluiClick()
         m_tr->start();
         QCompra->deleteRow();
         m_tr->commit();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         MovementWidgets::rollback(m_tr);
-        MessageBoxes::information(this, QStringLiteral("Não Excluiu, pode estar vinculado a outro cadastro."));
+        MessageBoxes::information(this, MovementWidgets::naoExcluiu(e));
     }
     abrirdb();
 }

@@ -68,7 +68,6 @@ protected:
 
 private:
     void reabreListas();
-    void mostraCompra(const QVariant &code);
     void somaValor(double total);
     bool temCompra() const;
 

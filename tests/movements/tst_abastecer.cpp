@@ -42,6 +42,7 @@ private slots:
     void failedSaveKeepsTheEntry();
     void anotherDesktopMeanwhile_data();
     void anotherDesktopMeanwhile();
+    void settledMeanwhileWhileChanged();
     void enterKeys();
 
 private:
@@ -422,6 +423,25 @@ void TestAbastecer::anotherDesktopMeanwhile()
         QCOMPARE(listed().size(), 1);
         QCOMPARE(m_db->scalarFromOtherConnection(QStringLiteral("select count(*) from ABASTECER where KIT_CODIGO = 3")).toInt(), 1);
     }
+}
+
+// A settlement on another desktop while this one changes the supply: the
+// change is refused, and the settled items are never written over.
+void TestAbastecer::settledMeanwhileWhileChanged()
+{
+    open();
+    chooseKit(1);
+    click("BBAltera");
+    scan(QStringLiteral("333"));
+    m_db->executeFromOtherConnection({QStringLiteral("update ABASTECER set ABA_DTBAIXADO = '2026-12-10' where ABA_CODIGO = 2"),
+                                      QStringLiteral("update ABASTECER_PRO set ABP_DEVOLVIDO = 1 where ABA_CODIGO = 2")});
+    click("bbSalva");
+    QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("O registro foi alterado por outro usuário depois de lido.")});
+    QCOMPARE(storedItems(2), (Rows{{1, 3, 30.0, 1}, {2, 4, 20.0, 1}}));
+    QVERIFY(m_w->BBNovo->isEnabled() && m_w->DBLCKit->isEnabled());
+    QCOMPARE(header("ABA_CODIGO").toInt(), 2);
+    QVERIFY(!header("ABA_DTBAIXADO").isNull());  // shown as it now stands: settled
+    QCOMPARE(listed().size(), 2);
 }
 
 void TestAbastecer::enterKeys()

@@ -48,6 +48,9 @@ private slots:
     void failedSaveKeepsTheEntry();
     void listLockedDuringEntry();
     void codeTakenByAnotherDesktop();
+    void anotherDesktopsChangeStands_data();
+    void anotherDesktopsChangeStands();
+    void deleteOfAPurchaseChangedMeanwhile();
     void productDeletedMeanwhile();
     void impossibleDateRefused();
     void fiveHundredItems();
@@ -451,6 +454,57 @@ void TestCompras::codeTakenByAnotherDesktop()
     QCOMPARE(storedItems(4), (Items{{1, 2, 12.5}}));
     QCOMPARE(stored(QStringLiteral("select COM_VALOR from COMPRAS where COM_CODIGO = 3")).toDouble(), 0.0);
     QCOMPARE(header("COM_CODIGO").toInt(), 4);
+}
+
+void TestCompras::anotherDesktopsChangeStands_data()
+{
+    QTest::addColumn<QStringList>("meanwhile");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("shown");  // the purchase current afterwards
+    QTest::newRow("changed") << QStringList{QStringLiteral("update COMPRAS set COM_VALOR = 99 where COM_CODIGO = 1")}
+                             << "O registro foi alterado por outro usuário depois de lido." << 1;
+    QTest::newRow("removed") << QStringList{QStringLiteral("delete from COMPRAS_PRO where COM_CODIGO = 1"),
+                                            QStringLiteral("delete from COMPRAS where COM_CODIGO = 1")}
+                             << "O registro foi excluído por outro usuário depois de lido." << 2;
+}
+
+// Two desktops change one purchase: the second save is told, and writes over nothing.
+void TestCompras::anotherDesktopsChangeStands()
+{
+    QFETCH(QStringList, meanwhile);
+    QFETCH(QString, message);
+    QFETCH(int, shown);
+    open();
+    m_w->QCompra->locate(QStringLiteral("COM_CODIGO"), 1);
+    click("BBAltera");
+    m_w->RMDComItens->first();
+    click("BBExcluiPro");
+    pick(QStringLiteral("444"), 10);
+    m_db->executeFromOtherConnection(meanwhile);
+    click("bbSalva");
+    QCOMPARE(m_messages->texts(), QStringList{message});
+    const Items before = shown == 1 ? Items{{1, 3, 12.5}, {3, 4, 4.0}} : Items{};
+    QCOMPARE(storedItems(1), before);
+    QCOMPARE(stored(QStringLiteral("select count(*) from COMPRAS where COM_CODIGO = 1 and COM_VALOR = 99")).toInt(), shown == 1 ? 1 : 0);
+    // Browsing again, on the purchase as the other desktop left it.
+    QVERIFY(m_w->BBNovo->isEnabled() && !m_w->bbSalva->isEnabled() && m_w->GridCom->isEnabled());
+    QCOMPARE(header("COM_CODIGO").toInt(), shown);
+    if (shown == 1) {
+        QCOMPARE(header("COM_VALOR").toDouble(), 99.0);
+        QCOMPARE(listed().size(), 2);
+    }
+}
+
+void TestCompras::deleteOfAPurchaseChangedMeanwhile()
+{
+    open();
+    m_db->executeFromOtherConnection({QStringLiteral("update COMPRAS set FOR_CODIGO = 1 where COM_CODIGO = 2")});
+    m_messages->answerNext(true);
+    click("BBExclui");
+    QCOMPARE(m_messages->texts(), (QStringList{QStringLiteral("Confirma Exclusão da compra?"),
+                                               QStringLiteral("O registro foi alterado por outro usuário depois de lido.")}));
+    QCOMPARE(storedItems(2), (Items{{4, 2, 2.25}}));  // its items were put back with the rollback
+    QCOMPARE(header("FOR_CODIGO").toInt(), 1);
 }
 
 void TestCompras::productDeletedMeanwhile()
