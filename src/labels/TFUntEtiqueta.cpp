@@ -85,7 +85,7 @@ TFUntEtiqueta::TFUntEtiqueta(Database *db, Transaction *tr, const QString &pathi
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
 
-    WindowFrame::keepOpenOnEscape(this);  // the batch would be lost
+    WindowFrame::guardEntryKeys(this);  // the batch would be lost, or printed by a slip
     PTitulo = WindowFrame::titlePanel(this, QStringLiteral("Gerador de Etiquetas"));
 
     picker = new ProductPicker(db, tr, ProductPicker::Options::labels(), this);
@@ -243,18 +243,6 @@ void TFUntEtiqueta::FormActivate()
         // The list then offers what the query holds.
     }
     RMDItens->emptyTable();
-}
-
-void TFUntEtiqueta::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
-        QDialog::keyPressEvent(event);
-        return;
-    }
-    // Enter never clicks a button that does not have the focus; on the window itself it moves on.
-    if (!focusWidget() || focusWidget() == this)
-        EnterMovesFocus::focusNext(this);
-    event->accept();
 }
 
 void TFUntEtiqueta::limpaEscolha()

@@ -23,7 +23,7 @@ void setUpWindow(QDialog *window, QSize client)
                            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     window->setFont(QFont(QStringLiteral("Tahoma"), 8));
     window->setFixedSize(client);
-    WindowFrame::keepOpenOnEscape(window);
+    WindowFrame::guardEntryKeys(window);
 }
 
 Frame frame(QDialog *window, const QString &title)

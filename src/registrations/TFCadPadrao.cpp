@@ -26,7 +26,7 @@ TFCadPadrao::TFCadPadrao(Database *db, Transaction *tr, QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("Arial"), 8));
-    WindowFrame::keepOpenOnEscape(this);
+    WindowFrame::guardEntryKeys(this);
 
     QCad = new Query(db, tr, this);
     QCad->setObjectName(QStringLiteral("QCad"));

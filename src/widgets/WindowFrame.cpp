@@ -9,7 +9,8 @@
 
 namespace {
 
-class EscapeSwallower : public QObject
+// Keys that reach the dialog itself, unhandled by the control with the focus.
+class EntryKeys : public QObject
 {
 public:
     using QObject::QObject;
@@ -17,7 +18,10 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        return event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        return key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
     }
 };
 
@@ -85,4 +89,4 @@ QWidget *captioned(QWidget *parent, const QString &caption, QWidget *control)
 
 }  // namespace WindowFrame
 
-void WindowFrame::keepOpenOnEscape(QDialog *dialog) { dialog->installEventFilter(new EscapeSwallower(dialog)); }
+void WindowFrame::guardEntryKeys(QDialog *dialog) { dialog->installEventFilter(new EntryKeys(dialog)); }

@@ -33,7 +33,10 @@ struct EntryButtons
 };
 EntryButtons addEntryButtons(QFrame *panel);
 
-// Escape no longer closes the dialog: an entry in it would be lost by a slip.
-void keepOpenOnEscape(QDialog *dialog);
+// Keys that would act on the whole dialog by a slip: Escape no longer closes it
+// (an entry would be lost), and Enter presses only the button that has the
+// focus, never the dialog's default one (Enter in a list would otherwise save,
+// delete or settle).
+void guardEntryKeys(QDialog *dialog);
 
 }  // namespace WindowFrame

@@ -60,6 +60,7 @@ private slots:
     void listItemsShowTheirReports();
     void programEndCommitsPendingWork();
     void sharedLettersGoToTheButtonPanel();
+    void enterPressesOnlyTheFocusedButton();
 
 private:
     QTemporaryDir m_dataDir;
@@ -700,6 +701,78 @@ void TestMainWindow::sharedLettersGoToTheButtonPanel()
 
     for (const char *window : {"TFCadFornecedores", "TFCadVendedor", "TFCadProdutos", "TFUntCompra", "TFUntAbastecer",
                                "TFUntBaixar", "TFUntRelatorio", "TFDuvidas"})
+        QVERIFY2(opened.contains(QLatin1String(window)), qPrintable(opened.join(QLatin1Char(' '))));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+// Enter in any control of a window presses no button (a default button would
+// save, delete, settle or print by a slip); on a focused button it presses that one.
+static QStringList enterFallsThrough(QDialog *window)
+{
+    const auto buttons = window->findChildren<QPushButton *>();
+    QPushButton *pressed = nullptr;
+    QList<QMetaObject::Connection> watches;
+    QList<bool> wasEnabled;
+    for (QPushButton *button : buttons) {
+        wasEnabled << button->isEnabled();
+        button->setEnabled(true);
+        watches << QObject::connect(button, &QAbstractButton::pressed, button, [&pressed, button] {
+            pressed = button;
+            button->blockSignals(true);  // its handler is held back
+        });
+    }
+    QStringList problems;
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        problems << window->objectName() + QStringLiteral(": the window did not become active");
+    const auto controls = window->findChildren<QWidget *>();
+    for (QWidget *control : controls) {
+        if (control->window() != window || !control->isVisible() || !control->isEnabled() || !(control->focusPolicy() & Qt::TabFocus)
+            || qobject_cast<QAbstractButton *>(control) || control->focusProxy())
+            continue;
+        control->setFocus(Qt::TabFocusReason);
+        pressed = nullptr;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : control, Qt::Key_Return);
+        QTest::qWait(1);
+        if (pressed) {
+            problems << QStringLiteral("%1: Enter in %2 pressed %3").arg(window->objectName(), control->objectName(), pressed->objectName());
+            pressed->blockSignals(false);
+            pressed->setDown(false);
+        }
+    }
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        QObject::disconnect(watches[i]);
+        buttons[i]->blockSignals(false);
+        buttons[i]->setEnabled(wasEnabled[i]);
+    }
+    return problems;
+}
+
+void TestMainWindow::enterPressesOnlyTheFocusedButton()
+{
+    TestDatabase t;
+    MessageRecorder messages;
+    ReportRecorder viewer;
+    TFrmPrincipal w;
+    w.feitologin = true;
+    w.DBJoias.setConnectionString(t.connectionString());
+    Windows::install(w);
+    showActive(w);
+    QStringList opened;
+    QStringList problems;
+    const auto look = [&](QDialog *window) {
+        opened << window->objectName();
+        problems << enterFallsThrough(window);
+    };
+    const auto actions = w.findChildren<QAction *>();
+    for (QAction *action : actions) {
+        if (!action->objectName().startsWith(QLatin1String("mnu")) || action->objectName() == QLatin1String("mnuFechar"))
+            continue;
+        ModalWatcher watcher(look);
+        action->trigger();
+    }
+    for (const char *window : {"TFCadFornecedores", "TFCadVendedor", "TFCadProdutos", "TFUntCompra", "TFUntAbastecer",
+                               "TFUntBaixar", "TFUntEtiqueta", "TFUntRelatorio"})
         QVERIFY2(opened.contains(QLatin1String(window)), qPrintable(opened.join(QLatin1Char(' '))));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }

@@ -60,6 +60,7 @@ private slots:
     void settledMeanwhileByAnotherDesktop();
     void thousandItemsAddUpExactly();
     void receiptLayout();
+    void enterNeverSettles();
 
 private:
     void open();
@@ -374,6 +375,20 @@ void TestBaixar::receiptLayout()
     shown.removeAll(QString());  // the empty company and title variables
     QCOMPARE(shown.mid(0, expected.size()), expected);
     QVERIFY(shown.last().startsWith(QStringLiteral("Quilmark - Desenvolvimento de Sistemas e Site")));
+}
+
+void TestBaixar::enterNeverSettles()
+{
+    open();
+    chooseKit(1);
+    for (QWidget *w : QList<QWidget *>{m_w->DBLCKit, m_w->DBGAba, m_w->GridItensKit}) {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Return);
+        QTest::keyClick(w, Qt::Key_Enter);
+    }
+    QTest::qWait(300);
+    QCOMPARE(stored(QStringLiteral("select count(*) from SAIDA")), (Rows{{0}}));
+    QVERIFY(m_receipts->titles.isEmpty());
 }
 
 QTEST_MAIN(TestBaixar)
