@@ -140,7 +140,6 @@ TFUntEtiqueta::TFUntEtiqueta(Database *db, Transaction *tr, const QString &pathi
 
     GridItensKit = new DataGrid(this);
     GridItensKit->setObjectName(QStringLiteral("GridItensKit"));
-    GridItensKit->setTabKeyNavigation(false);  // whole rows: Tab goes on to the next control
     const QFontMetrics metrics = GridItensKit->fontMetrics();
     GridItensKit->setDataSet(RMDItens, {{kCodigoFor, QStringLiteral("Cód. de Barra"), metrics.horizontalAdvance(QString(13, QLatin1Char('N'))) + 12},
                                         {kDescricao, QStringLiteral("Descrição"), 0},

@@ -389,6 +389,10 @@ void TestBaixar::enterNeverSettles()
     QTest::qWait(300);
     QCOMPARE(stored(QStringLiteral("select count(*) from SAIDA")), (Rows{{0}}));
     QVERIFY(m_receipts->titles.isEmpty());
+    // Tab leaves a list for the next control, as the scanner's user expects.
+    m_w->DBGAba->setFocus();
+    QTest::keyClick(m_w->DBGAba, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_w->picker->ECodigo);
 }
 
 QTEST_MAIN(TestBaixar)
