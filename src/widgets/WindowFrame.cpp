@@ -16,8 +16,19 @@ public:
     using QObject::QObject;
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::Show) {
+            // A shown dialog makes its first button the default one; it has no
+            // default here, and must not look as if it had.
+            QMetaObject::invokeMethod(this, [dialog = static_cast<QWidget *>(watched)] {
+                const auto buttons = dialog->findChildren<QPushButton *>();
+                for (QPushButton *b : buttons) {
+                    if (b->isDefault() && !b->hasFocus())
+                        b->setDefault(false);
+                }
+            }, Qt::QueuedConnection);
+        }
         if (event->type() != QEvent::KeyPress)
             return false;
         const int key = static_cast<QKeyEvent *>(event)->key();
