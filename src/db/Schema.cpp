@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "DbError.h"
+#include "ProductWordIndex.h"
 #include "Query.h"
 #include "Transaction.h"
 
@@ -94,12 +95,8 @@ QStringList statements()
     };
 }
 
-void createDatabase(const QString &connection, const QString &user, const QString &password)
+void createTables(Database &db)
 {
-    Database::create(connection, user, password);
-    Database db;
-    db.setConnectionString(connection);
-    db.setCredentials(user, password);
     Transaction tr(&db);
     Query ddl(&db, &tr);
     // Each table is committed before the next one refers to it.
@@ -108,7 +105,21 @@ void createDatabase(const QString &connection, const QString &user, const QStrin
         ddl.exec();
         tr.commit();
     }
+}
+
+void createDatabase(const QString &connection, const QString &user, const QString &password)
+{
+    Database::create(connection, user, password);
+    Database db;
+    db.setConnectionString(connection);
+    db.setCredentials(user, password);
+    createTables(db);
+    upgrade(db);
     db.close();
 }
+
+bool isCurrent(Database &db) { return ProductWordIndex::isCurrent(db); }
+
+void upgrade(Database &db) { ProductWordIndex::ensure(db); }
 
 }  // namespace Schema

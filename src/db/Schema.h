@@ -3,13 +3,25 @@
 #include <QString>
 #include <QStringList>
 
-// The nine tables of the business, their keys, relations and indexes.
+class Database;
+
+// The nine tables of the business, their keys, relations and indexes, and the
+// word index of the product descriptions (ProductWordIndex).
 namespace Schema {
 
 QStringList statements();
 
-// Creates the database file (dialect 1, UTF8) and its tables; refuses an
-// existing file. Throws DbError.
+// The nine tables in an empty database, as the business's first version had them.
+void createTables(Database &db);
+
+// Creates the database file (dialect 1, UTF8) with its tables and the word
+// index of the product descriptions; refuses an existing file. Throws DbError.
 void createDatabase(const QString &connection, const QString &user, const QString &password);
+
+// Whether an existing database has all a database of this version has.
+bool isCurrent(Database &db);
+// Brings an existing database up to this version (the word index of the
+// product descriptions, built when missing). Throws DbError.
+void upgrade(Database &db);
 
 }  // namespace Schema

@@ -1,0 +1,195 @@
+#include "ProductWordIndex.h"
+
+#include "Database.h"
+#include "FbCall.h"
+#include "Query.h"
+#include "Transaction.h"
+
+namespace ProductWordIndex {
+
+namespace {
+
+// Words and their pieces compare by code point (the UTF8 collation), as LIKE
+// and STARTING WITH do on descriptions; the description keeps the UNICODE
+// collation, so its order in the index is the order of the product list.
+const char *const kObjects[] = {
+    R"(CREATE TABLE PRODUTOS_PALAVRAS (
+  PALAVRA VARCHAR(100) CHARACTER SET UTF8 NOT NULL,
+  PRO_DESCRICAO VARCHAR(100) CHARACTER SET UTF8 NOT NULL COLLATE UNICODE,
+  PRO_REGISTRO DOUBLE PRECISION NOT NULL,
+  PRO_CODIGO INTEGER NOT NULL,
+  CONSTRAINT PK_PRODUTOS_PALAVRAS PRIMARY KEY (PRO_CODIGO, PALAVRA)))",
+
+    R"(CREATE TABLE PALAVRAS_TRECHOS (
+  TRECHO VARCHAR(100) CHARACTER SET UTF8 NOT NULL,
+  PALAVRA VARCHAR(100) CHARACTER SET UTF8 NOT NULL))",
+
+    "CREATE INDEX IX_PALAVRAS_TRECHOS ON PALAVRAS_TRECHOS (TRECHO, PALAVRA)",
+
+    // The record number inside RDB$DB_KEY: the order of equal keys in an index.
+    R"(CREATE FUNCTION PRODUTOS_REGISTRO (CHAVE CHAR(8) CHARACTER SET OCTETS) RETURNS DOUBLE PRECISION
+AS
+BEGIN
+  RETURN ASCII_VAL(SUBSTRING(CHAVE FROM 5 FOR 1)) + 256 * ASCII_VAL(SUBSTRING(CHAVE FROM 6 FOR 1))
+       + 65536 * ASCII_VAL(SUBSTRING(CHAVE FROM 7 FOR 1)) + 16777216 * ASCII_VAL(SUBSTRING(CHAVE FROM 8 FOR 1))
+       + 4294967296 * ASCII_VAL(SUBSTRING(CHAVE FROM 3 FOR 1));
+END)",
+
+    // Each distinct word of a text once, in order.
+    R"(CREATE PROCEDURE PALAVRAS_DE (TEXTO VARCHAR(100) CHARACTER SET UTF8)
+RETURNS (PALAVRA VARCHAR(100) CHARACTER SET UTF8)
+AS
+DECLARE I INTEGER = 1;
+DECLARE J INTEGER;
+DECLARE N INTEGER;
+BEGIN
+  N = COALESCE(CHAR_LENGTH(TEXTO), 0);
+  WHILE (I <= N) DO
+  BEGIN
+    J = POSITION(' ', TEXTO, I);
+    IF (J = 0) THEN J = N + 1;
+    IF (J > I) THEN
+    BEGIN
+      PALAVRA = SUBSTRING(TEXTO FROM I FOR J - I);
+      IF (POSITION(' ' || PALAVRA || ' ', ' ' || TEXTO || ' ') = I) THEN SUSPEND;
+    END
+    I = J + 1;
+  END
+END)",
+
+    // Every ending of a word, the whole word first.
+    R"(CREATE PROCEDURE TRECHOS_DE (PALAVRA VARCHAR(100) CHARACTER SET UTF8)
+RETURNS (TRECHO VARCHAR(100) CHARACTER SET UTF8)
+AS
+DECLARE I INTEGER = 1;
+BEGIN
+  WHILE (I <= CHAR_LENGTH(PALAVRA)) DO
+  BEGIN
+    TRECHO = SUBSTRING(PALAVRA FROM I);
+    SUSPEND;
+    I = I + 1;
+  END
+END)",
+
+    // The words of one product. A word new to PALAVRAS_TRECHOS brings its endings;
+    // two transactions adding the same new word both add it, which does no harm.
+    R"(CREATE PROCEDURE PRODUTOS_PALAVRAS_GRAVA (CODIGO INTEGER, DESCRICAO VARCHAR(100) CHARACTER SET UTF8,
+  CHAVE CHAR(8) CHARACTER SET OCTETS)
+AS
+DECLARE W VARCHAR(100) CHARACTER SET UTF8;
+DECLARE R DOUBLE PRECISION;
+BEGIN
+  R = PRODUTOS_REGISTRO(CHAVE);
+  FOR SELECT PALAVRA FROM PALAVRAS_DE(:DESCRICAO) INTO :W DO
+  BEGIN
+    INSERT INTO PRODUTOS_PALAVRAS (PALAVRA, PRO_DESCRICAO, PRO_REGISTRO, PRO_CODIGO) VALUES (:W, :DESCRICAO, :R, :CODIGO);
+    IF (NOT EXISTS (SELECT 1 FROM PALAVRAS_TRECHOS WHERE TRECHO = :W AND PALAVRA = :W)) THEN
+      INSERT INTO PALAVRAS_TRECHOS (TRECHO, PALAVRA) SELECT TRECHO, :W FROM TRECHOS_DE(:W);
+  END
+END)",
+
+    // A change of code or of any character of the description renews the
+    // product's words; the photo or the prices leave them alone.
+    R"(CREATE TRIGGER PRODUTOS_PALAVRAS_AIUD FOR PRODUTOS AFTER INSERT OR UPDATE OR DELETE
+AS
+BEGIN
+  IF (UPDATING) THEN
+    IF (NEW.PRO_CODIGO = OLD.PRO_CODIGO
+        AND NEW.PRO_DESCRICAO COLLATE UTF8 IS NOT DISTINCT FROM OLD.PRO_DESCRICAO COLLATE UTF8) THEN EXIT;
+  IF (NOT INSERTING) THEN
+    DELETE FROM PRODUTOS_PALAVRAS WHERE PRO_CODIGO = OLD.PRO_CODIGO;
+  IF (NOT DELETING) THEN
+    EXECUTE PROCEDURE PRODUTOS_PALAVRAS_GRAVA(NEW.PRO_CODIGO, NEW.PRO_DESCRICAO, NEW.RDB$DB_KEY);
+END)",
+};
+
+// The word lists of every product, written in index order so that a word's rows
+// lie together on disk; then the endings of every word not yet known.
+const char *const kFill[] = {
+    "DELETE FROM PRODUTOS_PALAVRAS",
+    R"(INSERT INTO PRODUTOS_PALAVRAS (PALAVRA, PRO_DESCRICAO, PRO_REGISTRO, PRO_CODIGO)
+SELECT W.PALAVRA, P.PRO_DESCRICAO, PRODUTOS_REGISTRO(P.RDB$DB_KEY), P.PRO_CODIGO
+FROM PRODUTOS P CROSS JOIN PALAVRAS_DE(P.PRO_DESCRICAO) W
+ORDER BY 1, 2, 3)",
+    R"(INSERT INTO PALAVRAS_TRECHOS (TRECHO, PALAVRA)
+SELECT T.TRECHO, W.PALAVRA
+FROM (SELECT DISTINCT PALAVRA FROM PRODUTOS_PALAVRAS) W CROSS JOIN TRECHOS_DE(W.PALAVRA) T
+WHERE NOT EXISTS (SELECT 1 FROM PALAVRAS_TRECHOS V WHERE V.TRECHO = W.PALAVRA AND V.PALAVRA = W.PALAVRA))",
+};
+
+const char *const kIndex = "CREATE INDEX IX_PRODUTOS_PALAVRAS ON PRODUTOS_PALAVRAS (PALAVRA, PRO_DESCRICAO, PRO_REGISTRO)";
+
+// PSQL names its variables ":W"; the data layer would take them for parameters.
+void executeAsWritten(Database &db, Transaction &tr, const QByteArray &sql)
+{
+    Firebird::ITransaction *handle = tr.handle();
+    fb::call([&](Firebird::ThrowStatusWrapper &st) {
+        db.attachment()->execute(&st, handle, 0, sql.constData(), unsigned(db.dialect()), nullptr, nullptr, nullptr, nullptr);
+    });
+}
+
+QVariant scalar(Database &db, Transaction &tr, const QString &sql)
+{
+    Query q(&db, &tr);
+    q.setSql(sql);
+    q.open();
+    return q.currentRow() < 0 ? QVariant() : q.value(0, 0);
+}
+
+// The creation time of the file: a restore makes a new one.
+QString databaseStamp(Database &db, Transaction &tr)
+{
+    return scalar(db, tr, QStringLiteral("select cast(mon$creation_date as varchar(40)) from mon$database")).toString();
+}
+
+QVariant indexStamp(Database &db, Transaction &tr)
+{
+    return scalar(db, tr, QStringLiteral("select coalesce(cast(rdb$description as varchar(40)), '')"
+                                         " from rdb$indices where rdb$index_name = 'IX_PRODUTOS_PALAVRAS'"
+                                         " and coalesce(rdb$index_inactive, 0) = 0"));
+}
+
+bool tablesExist(Database &db, Transaction &tr)
+{
+    return scalar(db, tr, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'PRODUTOS_PALAVRAS'")).toInt() > 0;
+}
+
+}  // namespace
+
+bool isCurrent(Database &db)
+{
+    Transaction tr(&db);
+    const bool current = indexStamp(db, tr).toString() == databaseStamp(db, tr);
+    tr.commit();
+    return current;
+}
+
+void ensure(Database &db)
+{
+    Transaction tr(&db);
+    // Each object is committed before the next one refers to it.
+    if (!tablesExist(db, tr)) {
+        for (const char *statement : kObjects) {
+            executeAsWritten(db, tr, statement);
+            tr.commit();
+        }
+    }
+    const QString stamp = databaseStamp(db, tr);
+    const QVariant built = indexStamp(db, tr);
+    if (built.toString() == stamp)
+        return;
+    // Without its index the word lists are not used: searches read the
+    // descriptions instead until the lists are whole again.
+    if (built.isValid()) {
+        executeAsWritten(db, tr, "DROP INDEX IX_PRODUTOS_PALAVRAS");
+        tr.commit();
+    }
+    for (const char *statement : kFill)
+        executeAsWritten(db, tr, statement);
+    tr.commit();
+    executeAsWritten(db, tr, kIndex);
+    executeAsWritten(db, tr, QStringLiteral("COMMENT ON INDEX IX_PRODUTOS_PALAVRAS IS '%1'").arg(stamp).toUtf8());
+    tr.commit();
+}
+
+}  // namespace ProductWordIndex

@@ -1,0 +1,29 @@
+#pragma once
+
+class Database;
+
+// The words of the product descriptions, kept by the database so that a search
+// for a piece of a description reads only the products that can hold it.
+//
+// PRODUTOS_PALAVRAS holds one row per product and distinct word (the runs of
+// characters between spaces) with the product's description and the row's place
+// in PRODUTOS; its index IX_PRODUTOS_PALAVRAS lists a word's products in the
+// order "order by pro_descricao" gives, equal descriptions by their place in the
+// table, as the description index does. PALAVRAS_TRECHOS holds every ending of
+// every word ever seen, to find the words that contain a piece of text. A
+// trigger on PRODUTOS keeps both in the transaction that changes a product.
+//
+// The places change when a backup is restored; the index carries the creation
+// stamp of the database it was built for and is built again when it differs.
+namespace ProductWordIndex {
+
+// Whether the index exists and was built for this very database file.
+bool isCurrent(Database &db);
+
+// Creates what is missing and builds the word lists when they are not current.
+// Long on a large database: a minute or more for a hundred thousand products.
+// Throws DbError; what was done is committed step by step and a later call
+// finishes the work.
+void ensure(Database &db);
+
+}  // namespace ProductWordIndex
