@@ -35,6 +35,7 @@ TFCadProdutos::TFCadProdutos(Database *db, Transaction *tr, QWidget *parent)
     QConsulta->setObjectName(QStringLiteral("QConsulta"));
     QInsereImg = new Query(db, tr, this);
     QInsereImg->setObjectName(QStringLiteral("QInsereImg"));
+    m_search = new ProductSearch(db, tr, this);
 
     colunas(QStringLiteral("PRODUTOS"), {{QStringLiteral("PRO_CODIGO"), QStringLiteral("Código")},
                                          {QStringLiteral("PRO_DESCRICAO"), QStringLiteral("Descrição")},
@@ -134,7 +135,7 @@ void TFCadProdutos::campos(bool ok)
     ELoc->setEnabled(!ok);
 }
 
-void TFCadProdutos::preparaLista() { ProductSearch::prepare(*QCad, ELoc->text()); }
+void TFCadProdutos::preparaLista() { m_search->prepare(*QCad, ELoc->text()); }
 
 void TFCadProdutos::QCadAfterScroll()
 {

@@ -9,6 +9,7 @@ class DataGrid;
 class FrameSource;
 class PictureBox;
 class PictureChooser;
+class ProductSearch;
 class UpperCaseLineEdit;
 
 // Products (PRODUTOS): the registration window with a live search over the
@@ -54,6 +55,7 @@ private:
     UpperCaseLineEdit *ELoc;
     Query *QConsulta;
     Query *QInsereImg;
+    ProductSearch *m_search;
     std::unique_ptr<FrameSource> m_frames;
     std::unique_ptr<PictureChooser> m_chooser;
 };

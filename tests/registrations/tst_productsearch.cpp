@@ -1,11 +1,101 @@
+#include "DataBoundEdit.h"
+#include "Database.h"
+#include "MessageRecorder.h"
+#include "Paths.h"
 #include "ProductSearch.h"
 #include "Query.h"
+#include "Schema.h"
+#include "TFCadProdutos.h"
 #include "TestDatabase.h"
+#include "Transaction.h"
+#include "Typing.h"
+#include "UpperCaseLineEdit.h"
 
+#include <QPushButton>
 #include <QtTest>
 
-// The search by index (STARTING WITH) must list exactly what the LIKE search
-// lists, in the same order, for every text without wildcards.
+namespace {
+
+using Listed = QList<QPair<QString, int>>;  // description and code, in list order
+using Way = ProductSearch::Way;
+
+Listed listed(Query &q)
+{
+    q.fetchAll();
+    Listed out;
+    for (int r = 0; r < q.rowCount(); ++r)
+        out.append({q.value(r, q.fieldIndex(QStringLiteral("PRO_DESCRICAO"))).toString(),
+                    q.value(r, q.fieldIndex(QStringLiteral("PRO_CODIGO"))).toInt()});
+    return out;
+}
+
+// What the LIKE statement lists for a search text, seen from this connection.
+Listed likeRows(Database &db, Transaction &tr, const QString &text)
+{
+    Query q(&db, &tr);
+    q.setSql(ProductSearch::likeSql());
+    q.setParam(QStringLiteral("desc"), text + QLatin1Char('%'));
+    q.setParam(QStringLiteral("codigofor"), text.left(13));
+    q.open();
+    return listed(q);
+}
+
+Listed searchRows(Database &db, Transaction &tr, ProductSearch &search, const QString &text)
+{
+    Query q(&db, &tr);
+    search.prepare(q, text);
+    q.open();
+    return listed(q);
+}
+
+void insertProducts(Database &db, Transaction &tr, const QList<std::tuple<int, QVariant, QVariant>> &products)
+{
+    Query q(&db, &tr);
+    q.setSql(QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO, PRO_CODIGOFOR, PRO_CUSTO, PRO_VALORVENDA)"
+                            " values (:c, :d, :b, 1, 2)"));
+    for (const auto &[code, desc, barcode] : products) {
+        q.setParam(QStringLiteral("c"), code);
+        q.setParam(QStringLiteral("d"), desc);
+        q.setParam(QStringLiteral("b"), barcode);
+        q.exec();
+    }
+    tr.commit();
+}
+
+// Accents, cases, ligatures, spaces, a piece of a word, equal descriptions
+// (twice the same text; an accent precomposed and combined, which sort alike),
+// barcodes that look like search texts, and 1,100 products sharing words, added
+// against the order of their codes so that the table's order is not the codes'.
+void fill(Database &db, Transaction &tr)
+{
+    const QString combined = QStringLiteral("A") + QChar(0x0301) + QStringLiteral("GUA");
+    QList<std::tuple<int, QVariant, QVariant>> products{
+        {1, "ANEL DOURADO", "7890000000011"}, {2, "ANEL", "ANEL"}, {3, "ANEL ", "X1"}, {4, "ANELÃO", "X2"},
+        {5, "anel minúsculo", "X3"}, {6, "Anel Misto", "X4"}, {7, "ÁGUA MARINHA", "X5"}, {8, "AGUA MARINHA", "X6"},
+        {9, "ÂNCORA", "X7"}, {10, "ANCORA", "X8"}, {11, "BRINCO ANEL", "ANELXXXXXXXXX"}, {12, "COLAR 50%", "X9"},
+        {13, "COLAR_FINO", "X10"}, {14, "COLAR", "COLAR"}, {15, "ÇAPATO", "X11"}, {16, "ZZZ FIM", "X12"},
+        {17, "", "EMPTYDESC"}, {18, "  ESPAÇOS", "X13"}, {19, "ANEL DOURADO", "X14"}, {20, "ÉPICO", "X15"},
+        {21, "ß STRASSE", "X16"}, {22, "ÆON", "X17"}, {23, "ﬁNO", "X18"}, {24, "A", "X19"},
+        {25, QVariant(), "ANEL"}, {26, QVariant(), QVariant()},
+        {30, combined, "C30"}, {31, "ÁGUA", "C31"}, {32, "ANEL ANEL DUPLO", "C32"},
+        {33, "PULSEIRA DOURADA", "%DOURADO"}, {34, "BROCHE", "%QQQ"}, {35, "CORRENTE PRATA", "TIARA"},
+        {36, "COLAR TIARA", "%TIARA"}, {37, "ANEL PRATA LISO", "C37"}, {38, "10 ARGOLAS 2020", "C38"},
+        {39, "1 PAR 30", "C39"}, {40, "2 PARES 10", "C40"},
+    };
+    for (int i = 1100; i >= 1; --i) {
+        const QString kind = i % 2 ? QStringLiteral("TIARA") : QStringLiteral("TIARAS");
+        products.append({1000 + i, QStringLiteral("%1 PRATA 925 REF %2").arg(kind).arg(i % 300), QStringLiteral("B%1").arg(i)});
+    }
+    insertProducts(db, tr, products);
+}
+
+}  // namespace
+
+// Every way the product search reads its list gives the rows, in the order, of
+// the LIKE statement it stands for: on a fixed set of products, after products
+// are added, changed, renumbered and deleted by the product window and by
+// another connection while the window is open, and on a database of an earlier
+// version before and after it gets its word index.
 class TestProductSearch : public QObject
 {
     Q_OBJECT
@@ -15,121 +105,220 @@ private slots:
     void cleanupTestCase();
     void sameRowsAsLike_data();
     void sameRowsAsLike();
-    void wildcardsUseLike_data();
-    void wildcardsUseLike();
+    void followsChangesWhileTheWindowIsOpen();
+    void earlierDatabaseGetsItsWordIndex();
+    void restoredDatabaseRebuildsItsWordIndex();
+    void changingAProductStillCountsOneRow();
 
 private:
-    // Description, code pairs in list order.
-    QList<QPair<QString, int>> rows(const QString &sql, const QString &desc, const QString &barcode);
     std::unique_ptr<TestDatabase> m_db;
 };
 
 void TestProductSearch::initTestCase()
 {
+    if (TestDatabase::serverWanted() && TestDatabase::server().isEmpty())
+        QSKIP("no test server runs: scripts/test starts one and sets LUMAREL_TEST_SERVER_PORT");
     m_db = std::make_unique<TestDatabase>();
-    const QList<QPair<QString, QString>> products{
-        {"ANEL DOURADO", "7890000000011"}, {"ANEL", "ANEL"}, {"ANEL ", "X1"}, {"ANELÃO", "X2"},
-        {"anel minúsculo", "X3"}, {"Anel Misto", "X4"}, {"ÁGUA MARINHA", "X5"}, {"AGUA MARINHA", "X6"},
-        {"ÂNCORA", "X7"}, {"ANCORA", "X8"}, {"BRINCO ANEL", "ANELXXXXXXXXX"}, {"COLAR 50%", "X9"},
-        {"COLAR_FINO", "X10"}, {"COLAR", "COLAR"}, {"ÇAPATO", "X11"}, {"ZZZ FIM", "X12"},
-        {"", "EMPTYDESC"}, {"  ESPAÇOS", "X13"}, {"ANEL DOURADO", "X14"}, {"ÉPICO", "X15"},
-        {"ß STRASSE", "X16"}, {"ÆON", "X17"}, {"ﬁNO", "X18"}, {"A", "X19"},
-    };
-    QStringList statements;
-    int code = 1;
-    for (const auto &[desc, barcode] : products)
-        statements << QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO, PRO_CODIGOFOR) values (%1, '%2', '%3')")
-                          .arg(code++).arg(desc, barcode);
-    statements << QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO, PRO_CODIGOFOR) values (%1, null, 'ANEL')").arg(code++);
-    statements << QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO, PRO_CODIGOFOR) values (%1, null, null)").arg(code++);
-    m_db->execute(statements);
+    fill(m_db->db(), m_db->tr());
 }
 
 void TestProductSearch::cleanupTestCase() { m_db.reset(); }
 
-QList<QPair<QString, int>> TestProductSearch::rows(const QString &sql, const QString &desc, const QString &barcode)
-{
-    Query q(&m_db->db(), &m_db->tr());
-    q.setSql(sql);
-    q.setParam(QStringLiteral("desc"), desc);
-    q.setParam(QStringLiteral("codigofor"), barcode);
-    q.open();
-    q.fetchAll();
-    QList<QPair<QString, int>> out;
-    for (int r = 0; r < q.rowCount(); ++r)
-        out.append({q.value(r, q.fieldIndex(QStringLiteral("PRO_DESCRICAO"))).toString(),
-                    q.value(r, q.fieldIndex(QStringLiteral("PRO_CODIGO"))).toInt()});
-    q.close();
-    return out;
-}
-
 void TestProductSearch::sameRowsAsLike_data()
 {
     QTest::addColumn<QString>("text");
+    QTest::addColumn<Way>("way");
     QTest::addColumn<int>("expectedCount");  // guards against both lists being wrong the same way
-    QTest::newRow("empty: every described product and the empty barcode") << "" << 24;
-    QTest::newRow("one letter") << "A" << 9;
-    QTest::newRow("prefix") << "ANEL" << 6;
-    QTest::newRow("trailing space: the barcode comparison pads") << "ANEL " << 5;
-    QTest::newRow("lower case") << "anel" << 1;
-    QTest::newRow("mixed case") << "Anel" << 1;
-    QTest::newRow("accented") << "ÁG" << 1;
-    QTest::newRow("unaccented twin") << "AG" << 1;
-    QTest::newRow("circumflex") << "ÂN" << 1;
-    QTest::newRow("cedilla") << "Ç" << 1;
-    QTest::newRow("late prefix") << "ZZ" << 1;
-    QTest::newRow("nothing") << "QQ" << 0;
-    QTest::newRow("leading spaces") << "  ES" << 1;
-    QTest::newRow("space alone") << " " << 1;
-    QTest::newRow("full description") << "ANEL DOURADO" << 2;
-    QTest::newRow("barcode") << "7890000000011" << 1;
-    QTest::newRow("barcode that is also a prefix") << "COLAR" << 3;
-    QTest::newRow("20 characters against a 13-character barcode") << "ANELXXXXXXXXXYYYYYYY" << 1;
-    QTest::newRow("sharp s") << "ß" << 1;
-    QTest::newRow("ligature ae") << "Æ" << 1;
-    QTest::newRow("ligature fi") << "ﬁ" << 1;
-    QTest::newRow("expanded ligature does not match") << "FI" << 0;
-    QTest::newRow("quote") << "D'" << 0;
-    QTest::newRow("backslash") << "\\" << 0;
+
+    QTest::newRow("empty: every described product") << "" << Way::Prefix << 1135;
+    QTest::newRow("one letter") << "A" << Way::Prefix << 12;
+    QTest::newRow("prefix that is also a barcode, few rows") << "ANEL" << Way::Sorted << 8;
+    QTest::newRow("trailing space: the barcode comparison pads") << "ANEL " << Way::Sorted << 7;
+    QTest::newRow("prefix that is also a barcode, many rows") << "TIARA" << Way::PrefixOrBarcode << 1101;
+    QTest::newRow("prefix, many rows") << "TIARAS" << Way::Prefix << 550;
+    QTest::newRow("lower case") << "anel" << Way::Prefix << 1;
+    QTest::newRow("accented") << "ÁG" << Way::Prefix << 2;
+    QTest::newRow("cedilla") << "Ç" << Way::Prefix << 1;
+    QTest::newRow("leading spaces") << "  ES" << Way::Prefix << 1;
+    QTest::newRow("barcode") << "7890000000011" << Way::Sorted << 1;
+    QTest::newRow("20 characters against a 13-character barcode") << "ANELXXXXXXXXXYYYYYYY" << Way::Sorted << 1;
+    QTest::newRow("ligature") << "ﬁ" << Way::Prefix << 1;
+    QTest::newRow("quote") << "D'" << Way::Prefix << 0;
+    QTest::newRow("word anywhere, few products") << "%ANEL" << Way::Sorted << 8;
+    QTest::newRow("word anywhere, a barcode alike") << "%DOURADO" << Way::Sorted << 3;
+    QTest::newRow("piece of words, equal descriptions") << "%GUA" << Way::Sorted << 4;
+    QTest::newRow("precomposed accent only") << "%ÁGUA" << Way::Sorted << 2;
+    QTest::newRow("underscore") << "COLAR_" << Way::Sorted << 3;
+    QTest::newRow("percent at the end") << "ÂN%" << Way::Sorted << 1;
+    QTest::newRow("one word, many products") << "%PRATA" << Way::Word << 1102;
+    QTest::newRow("several words: the longest is read") << "%PRATA 925 REF 1" << Way::Word << 444;
+    QTest::newRow("piece of two words, many products") << "%TIAR" << Way::FromFirst << 1101;
+    QTest::newRow("many products and a barcode alike") << "%TIARA" << Way::Like << 1101;
+    QTest::newRow("a piece no word holds") << "%QQQ" << Way::BarcodeOnly << 1;
+    QTest::newRow("pieces many words hold") << "T%1" << Way::FromFirst << 533;
+    QTest::newRow("pieces many words hold, after a start") << "T%1%0" << Way::FromFirst << 83;
+    QTest::newRow("pieces too many words hold, after a start") << "1%0" << Way::AnchoredPrefix << 2;
+    QTest::newRow("percent alone") << "%" << Way::Like << 1135;
+    QTest::newRow("underscore alone") << "_" << Way::Like << 1134;
 }
 
 void TestProductSearch::sameRowsAsLike()
 {
     QFETCH(QString, text);
+    QFETCH(Way, way);
     QFETCH(int, expectedCount);
-    QVERIFY(!ProductSearch::hasWildcards(text));
-    const auto like = rows(ProductSearch::likeSql(), text + QLatin1Char('%'), text.left(13));
-    const auto prefix = rows(ProductSearch::prefixSql(), text, text.left(13));
-    QCOMPARE(prefix, like);
+    ProductSearch search(&m_db->db(), &m_db->tr());
+    const Listed rows = searchRows(m_db->db(), m_db->tr(), search, text);
+    QCOMPARE(search.lastWay(), way);
+    const Listed like = likeRows(m_db->db(), m_db->tr(), text);
+    QCOMPARE(rows, like);
     QCOMPARE(like.size(), expectedCount);
 }
 
-void TestProductSearch::wildcardsUseLike_data()
+void TestProductSearch::followsChangesWhileTheWindowIsOpen()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QList<int>>("codes");
-    QTest::newRow("percent inside") << "%ANEL" << QList<int>{11, 2, 3, 1, 19, 4};
-    QTest::newRow("underscore") << "COLAR_" << QList<int>{12, 13};
-    QTest::newRow("percent at the end") << "ÂN%" << QList<int>{9};
+    TestDatabase database;
+    fill(database.db(), database.tr());
+    MessageRecorder messages;
+    TFCadProdutos w(&database.db(), &database.tr());
+    w.show();
+    auto *loc = w.findChild<UpperCaseLineEdit *>(QStringLiteral("ELoc"));
+    auto *qcad = w.findChild<Query *>(QStringLiteral("QCad"));
+    auto click = [&](const char *name) { QTest::mouseClick(w.findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton); };
+    auto search = [&](const QString &text) {
+        loc->clear();
+        loc->setFocus();
+        QTest::keyClick(loc, Qt::Key_Backspace);  // a key released searches, an empty text too
+        typeText(loc, text);
+        QCOMPARE(loc->text(), text);
+    };
+    auto writeDescription = [&](const QString &text) {
+        auto *desc = w.findChild<DataBoundEdit *>(QStringLiteral("DBEDesc"));
+        desc->selectAll();
+        typeText(desc, text);
+    };
+    const QStringList texts{"%PRATA", "%PRATA 925 REF 1", "%TIAR", "%ANEL", "%DOURADO", "%QQQ", "TIARA", "%GUA", "T%1"};
+    auto everyTextListsAsLike = [&] {
+        for (const QString &text : texts) {
+            search(text);
+            const Listed rows = listed(*qcad);
+            QVERIFY2(!rows.isEmpty(), qPrintable(text));
+            QCOMPARE(rows, likeRows(database.db(), database.tr(), text));
+        }
+    };
+    everyTextListsAsLike();
+    if (QTest::currentTestFailed())
+        return;
+
+    // The window adds two products, changes one (code and words) and deletes one.
+    search(QString());
+    for (const QString &desc : {QStringLiteral("TIARA PRATA NOVA REF 1"), QStringLiteral("ANEL PRATA DOURADO")}) {
+        click("BBNovo");
+        writeDescription(desc);
+        click("bbSalva");
+    }
+    search(QStringLiteral("ANEL DOURADO"));
+    QVERIFY(qcad->locate(QStringLiteral("PRO_CODIGO"), 1));
+    click("BBAltera");
+    auto *code = w.findChild<DataBoundEdit *>(QStringLiteral("DBECod"));
+    code->selectAll();
+    typeText(code, QStringLiteral("5001"));
+    writeDescription(QStringLiteral("ANEL TIARA QQQ"));
+    click("bbSalva");
+    search(QStringLiteral("ANEL PRATA LISO"));
+    click("BBExclui");
+    QVERIFY2(messages.texts().size() == 1, qPrintable(messages.texts().join(QLatin1Char('|'))));
+    QCOMPARE(likeRows(database.db(), database.tr(), QStringLiteral("ANEL PRATA LISO")), Listed{});
+    QCOMPARE(likeRows(database.db(), database.tr(), QStringLiteral("ANEL TIARA QQQ")), (Listed{{"ANEL TIARA QQQ", 5001}}));
+    everyTextListsAsLike();
+    if (QTest::currentTestFailed())
+        return;
+
+    // Another desktop does the same and commits while the window stays open.
+    {
+        auto other = database.openOtherConnection();
+        Transaction tr(other.get());
+        Query q(other.get(), &tr);
+        for (const QString &sql : {QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO) values (6000, 'ZZ TIARA PRATA')"),
+                                   QStringLiteral("update PRODUTOS set PRO_DESCRICAO = 'ANEL QQQ DOURADO' where PRO_CODIGO = 19"),
+                                   QStringLiteral("update PRODUTOS set PRO_CODIGO = 6032 where PRO_CODIGO = 32"),
+                                   QStringLiteral("update PRODUTOS set PRO_VALORVENDA = 9 where PRO_CODIGO = 1500"),
+                                   QStringLiteral("delete from PRODUTOS where PRO_CODIGO = 2100")}) {
+            q.setSql(sql);
+            q.exec();
+        }
+        tr.commit();
+        other->close();
+    }
+    everyTextListsAsLike();
+    QVERIFY(messages.texts().size() == 1);
 }
 
-void TestProductSearch::wildcardsUseLike()
+void TestProductSearch::earlierDatabaseGetsItsWordIndex()
 {
-    QFETCH(QString, text);
-    QFETCH(QList<int>, codes);
-    QVERIFY(ProductSearch::hasWildcards(text));
-    Query q(&m_db->db(), &m_db->tr());
-    ProductSearch::prepare(q, text);
-    QCOMPARE(q.sql(), ProductSearch::likeSql());
-    q.open();
-    q.fetchAll();
-    QList<int> got;
-    for (int r = 0; r < q.rowCount(); ++r)
-        got << q.value(r, q.fieldIndex(QStringLiteral("PRO_CODIGO"))).toInt();
-    std::sort(got.begin(), got.end());
-    std::sort(codes.begin(), codes.end());
-    QCOMPARE(got, codes);
+    if (!TestDatabase::server().isEmpty())
+        QSKIP("the file is made here, for the embedded engine");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ANTIGO.FDB"));
+    Database::create(file, Paths::databaseUser(), Paths::databasePassword());
+    Database db;
+    db.setConnectionString(file);
+    db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    Schema::createTables(db);
+    Transaction tr(&db);
+    fill(db, tr);
+    QVERIFY(!Schema::isCurrent(db));
+
+    const QStringList texts{"%PRATA", "%TIAR", "%ANEL", "%QQQ", "TIARA", "ANEL"};
+    {
+        ProductSearch search(&db, &tr);
+        for (const QString &text : texts) {
+            QCOMPARE(searchRows(db, tr, search, text), likeRows(db, tr, text));
+            if (ProductSearch::hasWildcards(text))
+                QCOMPARE(search.lastWay(), Way::Like);
+        }
+    }
+    Schema::upgrade(db);
+    QVERIFY(Schema::isCurrent(db));
+    ProductSearch search(&db, &tr);
+    QCOMPARE(searchRows(db, tr, search, QStringLiteral("%PRATA")), likeRows(db, tr, QStringLiteral("%PRATA")));
+    QCOMPARE(search.lastWay(), Way::Word);
+    // The trigger keeps the words of what changes afterwards.
+    insertProducts(db, tr, {{7000, "BRINCO PRATA NOVO", "N7000"}});
+    for (const QString &text : texts)
+        QCOMPARE(searchRows(db, tr, search, text), likeRows(db, tr, text));
+    tr.commit();
+    db.close();
 }
 
-QTEST_GUILESS_MAIN(TestProductSearch)
+// A restored backup puts the rows in new places: the index, stamped with the
+// database it was built for, is built again.
+void TestProductSearch::restoredDatabaseRebuildsItsWordIndex()
+{
+    TestDatabase database;
+    insertProducts(database.db(), database.tr(), {{1, "ANEL PRATA", "1"}, {2, "ANEL PRATA", "2"}});
+    QVERIFY(Schema::isCurrent(database.db()));
+    database.execute(QStringLiteral("comment on index IX_PRODUTOS_PALAVRAS is 'outro banco'"));
+    QVERIFY(!Schema::isCurrent(database.db()));
+    Schema::upgrade(database.db());
+    QVERIFY(Schema::isCurrent(database.db()));
+    ProductSearch search(&database.db(), &database.tr());
+    const QString text = QStringLiteral("%PRATA");
+    QCOMPARE(searchRows(database.db(), database.tr(), search, text), likeRows(database.db(), database.tr(), text));
+    QCOMPARE(searchRows(database.db(), database.tr(), search, text).size(), 2);
+}
+
+// The words the trigger writes are not counted as rows the statement changed.
+void TestProductSearch::changingAProductStillCountsOneRow()
+{
+    TestDatabase database;
+    insertProducts(database.db(), database.tr(), {{1, "ANEL PRATA", "1"}});
+    Query q(&database.db(), &database.tr());
+    q.setSql(QStringLiteral("update PRODUTOS set PRO_DESCRICAO = 'ANEL OURO BRANCO' where PRO_CODIGO = 1"));
+    q.exec();
+    QCOMPARE(q.rowsAffected(), 1);
+    database.tr().commit();
+}
+
+QTEST_MAIN(TestProductSearch)
 #include "tst_productsearch.moc"
