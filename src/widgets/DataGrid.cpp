@@ -101,13 +101,14 @@ void DataGrid::changeEvent(QEvent *event)
         applyWidths();
 }
 
-// A list just opened holds its first row only: fetch a screenful at once
-// rather than one later pass of the event loop.
+// A list just opened holds its first row only: fetch the rest of the screen at
+// once, and no more, so that it paints as soon as those rows are read.
 void DataGrid::fillScreen()
 {
     const int screenful = viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()) + 1;
-    while (m_model->rowCount() < screenful && m_model->canFetchMore({}))
-        m_model->fetchMore({});
+    DataSet *ds = dataSet();
+    if (ds && m_model->canFetchMore({}) && m_model->rowCount() < screenful)
+        ds->fetchMore(screenful - m_model->rowCount());
 }
 
 void DataGrid::resizeEvent(QResizeEvent *event)

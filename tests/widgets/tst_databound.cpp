@@ -9,6 +9,7 @@
 #include "Query.h"
 #include "TestDatabase.h"
 
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -27,6 +28,7 @@ private slots:
     void lookupMatching();
     void lookupTypingSearch();
     void gridFetchesAsItScrolls();
+    void gridPaintsItsFirstScreenWithThatScreenOnly();
     void gridFormatsAndIndicator();
     void gridMaskedColumnsHoldWholeValues_data();
     void gridMaskedColumnsHoldWholeValues();
@@ -237,6 +239,46 @@ void TestDataBound::gridFetchesAsItScrolls()
     q.last();
     QCOMPARE(grid.model()->rowCount(), 600);
     QCOMPARE(grid.currentIndex().row(), 599);
+}
+
+// The first paint after a list opens comes as soon as the rows of the screen
+// are read, not after a batch of rows nobody sees yet.
+void TestDataBound::gridPaintsItsFirstScreenWithThatScreenOnly()
+{
+    struct FirstPaint : QObject
+    {
+        QAbstractItemModel *model = nullptr;
+        int rows = -1;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && rows < 0 && model->rowCount() > 0)
+                rows = model->rowCount();
+            return false;
+        }
+    };
+    TestDatabase tdb;
+    QStringList rows;
+    for (int i = 1; i <= 600; ++i)
+        rows << QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (%1, 'K%1')").arg(i);
+    tdb.execute(rows);
+    Query q(&tdb.db(), &tdb.tr());
+    q.setSql(QStringLiteral("select * from KIT order by KIT_CODIGO"));
+    DataGrid grid;
+    grid.resize(400, 300);
+    grid.setDataSet(&q);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    FirstPaint watcher;
+    watcher.model = grid.model();
+    grid.viewport()->installEventFilter(&watcher);
+    q.open();
+    QTRY_VERIFY(watcher.rows > 0);
+    // The column headings that come with the first rows may take a row's height
+    // off the screen after it was measured.
+    const int screen = grid.viewport()->height() / grid.verticalHeader()->defaultSectionSize() + 1;
+    QVERIFY2(watcher.rows >= screen && watcher.rows <= screen + 1, qPrintable(QString::number(watcher.rows)));
+    // Every row of the screen is there to be painted.
+    QVERIFY(grid.rowAt(grid.viewport()->height() - 1) < watcher.rows);
 }
 
 void TestDataBound::gridFormatsAndIndicator()
