@@ -8,7 +8,7 @@ namespace {
 
 // More rows than this are read along an index, never sorted: a sort must read
 // them all before it shows the first.
-constexpr int kFewRows = 1000;
+constexpr int kFewRows = 300;
 // A piece held by more words than this narrows nothing worth the lookups.
 constexpr int kFewWords = 32;
 
@@ -16,12 +16,23 @@ constexpr int kFewWords = 32;
 // description index keeps them.
 const QString kSortedOrder = QStringLiteral("order by p.pro_descricao, PRODUTOS_REGISTRO(p.rdb$db_key)");
 
-QString paramsList(const QStringList &names)
+// Statements that take a list of words have a place for each of kFewWords;
+// the places left over hold nothing (null), so one prepared statement serves
+// every list.
+QString wordPlace(int i) { return QStringLiteral("palavra%1").arg(i); }
+
+QString wordPlaces()
 {
-    QStringList marked;
-    for (const QString &name : names)
-        marked << QLatin1Char(':') + name;
-    return marked.join(QStringLiteral(", "));
+    QStringList places;
+    for (int i = 0; i < kFewWords; ++i)
+        places << QLatin1Char(':') + wordPlace(i);
+    return places.join(QStringLiteral(", "));
+}
+
+void setWords(Query &q, const QStringList &words)
+{
+    for (int i = 0; i < kFewWords; ++i)
+        q.setParam(wordPlace(i), i < words.size() ? QVariant(words[i]) : QVariant());
 }
 
 // What a match of the LIKE pattern asks of the words of a description (the runs
@@ -84,7 +95,8 @@ ProductSearch::ProductSearch(Database *db, Transaction *tr, QObject *parent)
       m_pieces(new Query(db, tr, this)),
       m_endings(new Query(db, tr, this)),
       m_postings(new Query(db, tr, this)),
-      m_ready(new Query(db, tr, this))
+      m_ready(new Query(db, tr, this)),
+      m_first(new Query(db, tr, this))
 {
     m_barcode->setSql(QStringLiteral("select first 1 1 from PRODUTOS where pro_codigofor = :codigofor"));
     m_prefixRows->setSql(QStringLiteral("select count(*) from (select first %1 1 as x from PRODUTOS"
@@ -97,6 +109,12 @@ ProductSearch::ProductSearch(Database *db, Transaction *tr, QObject *parent)
                                       " where palavra = :palavra)"));
     m_ready->setSql(QStringLiteral("select count(*) from rdb$indices where rdb$index_name = 'IX_PRODUTOS_PALAVRAS'"
                                    " and coalesce(rdb$index_inactive, 0) = 0"));
+    QStringList firsts;
+    for (int i = 0; i < kFewWords; ++i)
+        firsts << QStringLiteral("select (select first 1 g.pro_descricao from PRODUTOS_PALAVRAS g where g.palavra = :%1"
+                                 " order by g.palavra, g.pro_descricao, g.pro_registro) as d from rdb$database")
+                      .arg(wordPlace(i));
+    m_first->setSql(QStringLiteral("select min(d) from (%1)").arg(firsts.join(QStringLiteral(" union all "))));
 }
 
 ProductSearch::~ProductSearch() = default;
@@ -119,8 +137,23 @@ bool ProductSearch::wordIndexReady()
         m_ready->open();
         m_indexReady = m_ready->value(0, 0).toInt() > 0;
         m_ready->close();
+        if (*m_indexReady)
+            readyLookups();
     }
     return *m_indexReady;
+}
+
+// The first statement on the word index in a connection reads its definitions;
+// the window's first search does it for all, not the first key typed.
+void ProductSearch::readyLookups()
+{
+    wordsHolding(QString(), false);
+    wordsHolding(QString(), true);
+    postings({QString()});
+    firstDescription({});
+    Query sorted(m_first->database(), m_first->transaction());
+    sorted.setSql(QStringLiteral("select PRODUTOS_REGISTRO(rdb$db_key) from PRODUTOS where pro_codigo = 0"));
+    sorted.open();
 }
 
 bool ProductSearch::barcodeExists(const QString &barcode)
@@ -175,32 +208,21 @@ int ProductSearch::postings(const QStringList &words)
     return total;
 }
 
-// The first description, in list order, that can meet every need: for each
-// need the first description of any of its words (the word index keeps each
-// word's products in list order), the last of those over the needs.
-QVariant ProductSearch::firstDescription(const QList<QStringList> &wordSets)
+// The first description, in list order, that one of these words has: no
+// description before it can hold any of them (the word index keeps each
+// word's products in list order).
+QVariant ProductSearch::firstDescription(const QStringList &words)
 {
-    Query first(m_postings->database(), m_postings->transaction());
-    QStringList needs;
-    int n = 0;
-    for (const QStringList &words : wordSets) {
-        QStringList firsts;
-        for (const QString &word : words) {
-            const QString name = QStringLiteral("palavra%1").arg(n++);
-            first.setParam(name, word);
-            firsts << QStringLiteral("select (select first 1 g.pro_descricao from PRODUTOS_PALAVRAS g where g.palavra = :%1"
-                                     " order by g.palavra, g.pro_descricao, g.pro_registro) as d from rdb$database")
-                          .arg(name);
-        }
-        needs << QStringLiteral("select min(d) as m from (%1)").arg(firsts.join(QStringLiteral(" union all ")));
-    }
-    first.setSql(QStringLiteral("select max(m) from (%1)").arg(needs.join(QStringLiteral(" union all "))));
-    first.open();
-    return first.value(0, 0);
+    setWords(*m_first, words);
+    m_first->open();
+    const QVariant first = m_first->value(0, 0);
+    m_first->close();
+    return first;
 }
 
 void ProductSearch::prepare(Query &list, const QString &text)
 {
+    wordIndexReady();
     const QString barcode = text.left(13);
     list.setParam(QStringLiteral("codigofor"), barcode);
     if (!hasWildcards(text)) {
@@ -241,8 +263,8 @@ void ProductSearch::prepareWords(Query &list, const QString &pattern, const QStr
         int products = 0;
     };
     std::optional<Candidates> fewest;
-    QStringList singleWords;      // needs that one word meets, however many products it has
-    QList<QStringList> wordSets;  // every need's words
+    QStringList singleWords;           // needs that one word meets, however many products it has
+    std::optional<QStringList> fewestWords;  // the need with the fewest words
     for (const WordNeed &need : wordNeeds(pattern)) {
         const std::optional<QStringList> words =
             need.kind == WordNeed::Is ? QStringList{need.text} : wordsHolding(need.text, need.kind == WordNeed::Ends);
@@ -259,23 +281,20 @@ void ProductSearch::prepareWords(Query &list, const QString &pattern, const QStr
             fewest = Candidates{*words, products};
         if (words->size() == 1)
             singleWords << words->first();
-        wordSets << *words;
+        if (!fewestWords || words->size() < fewestWords->size())
+            fewestWords = *words;
     }
 
     if (fewest && fewest->products <= kFewRows) {
         m_way = Way::Sorted;
-        QStringList names;
-        for (int i = 0; i < fewest->words.size(); ++i) {
-            names << QStringLiteral("palavra%1").arg(i);
-            list.setParam(names.last(), fewest->words[i]);
-        }
+        setWords(list, fewest->words);
         list.setSql(QStringLiteral("select p.*, p.RDB$RECORD_VERSION from (select g.pro_codigo from PRODUTOS_PALAVRAS g\n"
                                    "                 where g.palavra in (%1)\n"
                                    "                 union\n"
                                    "                 select pro_codigo from PRODUTOS where pro_codigofor = :codigofor) c\n"
                                    "join PRODUTOS p on p.pro_codigo = c.pro_codigo\n"
                                    "where p.pro_descricao like :desc or p.pro_codigofor = :codigofor\n")
-                            .arg(paramsList(names))
+                            .arg(wordPlaces())
                     + kSortedOrder);
         return;
     }
@@ -297,8 +316,8 @@ void ProductSearch::prepareWords(Query &list, const QString &pattern, const QStr
                                        "order by g.palavra, g.pro_descricao, g.pro_registro"));
             return;
         }
-        if (!wordSets.isEmpty()) {
-            const QVariant first = firstDescription(wordSets);
+        if (fewestWords) {
+            const QVariant first = firstDescription(*fewestWords);
             if (!first.isNull()) {
                 m_way = Way::FromFirst;
                 list.setParam(QStringLiteral("primeira"), first);

@@ -57,7 +57,8 @@ private:
     bool barcodeExists(const QString &barcode);
     int prefixRows(const QString &prefix);
     bool wordIndexReady();
-    QVariant firstDescription(const QList<QStringList> &wordSets);
+    QVariant firstDescription(const QStringList &words);
+    void readyLookups();
     void prepareWords(Query &list, const QString &pattern, const QString &barcode);
 
     Query *m_barcode;
@@ -66,6 +67,7 @@ private:
     Query *m_endings;
     Query *m_postings;
     Query *m_ready;
+    Query *m_first;
     std::optional<bool> m_indexReady;
     Way m_way = Way::Like;
 };
