@@ -4,6 +4,7 @@
 #include "IniSettings.h"
 #include "MessageBoxes.h"
 #include "Paths.h"
+#include "Schema.h"
 #include "TFUntLogin.h"
 
 #include <QAction>
@@ -28,6 +29,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget *parent) : QMainWindow(parent)
     DBJoias.setConnectionString(Paths::connectionString());
     DBJoias.setCredentials(Paths::databaseUser(), Paths::databasePassword());
     DBJoias.setTimeout(IniSettings::serverTimeout());
+    connect(&DBJoias, &Database::opened, this, &TFrmPrincipal::atualizabanco);
 
     // Creation handler: the label printer's port (a missing file or key gives an
     // empty port without a word), the licensee and the user for the feedback window.
@@ -173,6 +175,37 @@ void TFrmPrincipal::runItem(const QString &actionName)
         if (!MessageBoxes::unreachable(this, DBJoias, e))
             MessageBoxes::error(this, e.message());
     }
+}
+
+// A database of an earlier version gets what this one needs when the program
+// opens it: the word index of the product search, built once (a minute or more
+// for a hundred thousand products). A failure, such as another desktop using
+// the products table, leaves the database as it was: the search then reads the
+// descriptions as before, and the next opening tries again.
+void TFrmPrincipal::atualizabanco()
+{
+    try {
+        if (Schema::isCurrent(DBJoias))
+            return;
+    } catch (const DbError &) {
+        return;
+    }
+    QLabel aviso(QStringLiteral("Preparando a busca de produtos por palavra.\n"
+                                "Isto é feito uma única vez e pode levar alguns minutos."),
+                 this, Qt::Dialog | Qt::FramelessWindowHint);
+    aviso.setObjectName(QStringLiteral("avisoAtualizacao"));
+    aviso.setAlignment(Qt::AlignCenter);
+    aviso.setFrameStyle(QFrame::Box);
+    aviso.setMargin(24);
+    aviso.show();
+    aviso.repaint();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        Schema::upgrade(DBJoias);
+    } catch (const DbError &) {
+        // Tried again at the next opening.
+    }
+    QGuiApplication::restoreOverrideCursor();
 }
 
 void TFrmPrincipal::reconectar()

@@ -77,6 +77,7 @@ private:
     void FormResize();
     void ImgDuvidasClick();
     void FecharSistemaClick();
+    void atualizabanco();
 
     QHash<QString, MenuItem> m_items;
     static ItemAction showModal(WindowFactory factory);

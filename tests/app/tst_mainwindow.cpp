@@ -4,7 +4,9 @@
 #include "TFUntEtiqueta.h"
 #include "TFUntLogin.h"
 #include "TFrmPrincipal.h"
+#include "Paths.h"
 #include "Query.h"
+#include "Schema.h"
 #include "ReportRecorder.h"
 #include "TestDatabase.h"
 #include "UpperCaseLineEdit.h"
@@ -59,6 +61,7 @@ private slots:
     void listItemsShowTheirReports_data();
     void listItemsShowTheirReports();
     void programEndCommitsPendingWork();
+    void earlierDatabaseIsBroughtUpToDateWhenOpened();
     void sharedLettersGoToTheButtonPanel();
     void enterPressesOnlyTheFocusedButton();
 
@@ -588,6 +591,42 @@ void TestMainWindow::listItemsShowTheirReports()
     QCOMPARE(viewer.shown.first().pageCount(), 1);  // no rows: one blank page
     QCOMPARE(opened.count(), 1);    // connected by the list's query, not reconnected
     QVERIFY(w.listas.QRelatorio.isActive());
+}
+
+// The first opening of a database of an earlier version builds the word index
+// of the product search, which its trigger then keeps.
+void TestMainWindow::earlierDatabaseIsBroughtUpToDateWhenOpened()
+{
+    const QString file = m_dataDir.filePath(QStringLiteral("ANTIGO.FDB"));
+    Database::create(file, Paths::databaseUser(), Paths::databasePassword());
+    {
+        Database old;
+        old.setConnectionString(file);
+        old.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+        Schema::createTables(old);
+        Transaction tr(&old);
+        Query q(&old, &tr);
+        q.setSql(QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO) values (1, 'ANEL PRATA')"));
+        q.exec();
+        tr.commit();
+        QVERIFY(!Schema::isCurrent(old));
+    }
+    TFrmPrincipal w;
+    w.feitologin = true;
+    w.DBJoias.setConnectionString(file);
+    Query q(&w.DBJoias, &w.TransJoias);
+    q.setSql(QStringLiteral("select count(*) from PRODUTOS_PALAVRAS where PRO_CODIGO = 1"));
+    q.open();  // the first query opens the database
+    QCOMPARE(q.value(0, 0).toInt(), 2);
+    QVERIFY(Schema::isCurrent(w.DBJoias));
+    q.setSql(QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO) values (2, 'BRINCO PRATA')"));
+    q.exec();
+    q.setSql(QStringLiteral("select count(*) from PRODUTOS_PALAVRAS where PALAVRA = 'PRATA'"));
+    q.open();
+    QCOMPARE(q.value(0, 0).toInt(), 2);
+    w.TransJoias.commit();
+    w.DBJoias.close();
+    QFile::remove(file);
 }
 
 void TestMainWindow::programEndCommitsPendingWork()
