@@ -12,6 +12,10 @@ constexpr int kFewRows = 300;
 // A piece held by more words than this narrows nothing worth the lookups.
 constexpr int kFewWords = 32;
 
+// What every statement lists of a product (p).
+// The record version goes with the row: a save checks it.
+const QString kSelect = QStringLiteral("select %1 ").arg(Query::columnsWithVersion(QStringLiteral("p")));
+
 // Equal descriptions come in the order of their rows in the table, as the
 // description index keeps them.
 const QString kSortedOrder = QStringLiteral("order by p.pro_descricao, PRODUTOS_REGISTRO(p.rdb$db_key)");
@@ -229,19 +233,19 @@ void ProductSearch::prepare(Query &list, const QString &text)
         list.setParam(QStringLiteral("desc"), text);
         if (!barcodeExists(barcode)) {
             m_way = Way::Prefix;
-            list.setSql(QStringLiteral("select PRODUTOS.*, PRODUTOS.RDB$RECORD_VERSION from PRODUTOS\n"
-                                       "where pro_descricao starting with :desc\n"
-                                       "order by pro_descricao"));
+            list.setSql(kSelect + QStringLiteral("from PRODUTOS p\n"
+                                                 "where p.pro_descricao starting with :desc\n"
+                                                 "order by p.pro_descricao"));
         } else if (wordIndexReady() && prefixRows(text) <= kFewRows) {
             m_way = Way::Sorted;
-            list.setSql(QStringLiteral("select p.*, p.RDB$RECORD_VERSION from PRODUTOS p\n"
-                                       "where p.pro_descricao starting with :desc or p.pro_codigofor = :codigofor\n")
+            list.setSql(kSelect + QStringLiteral("from PRODUTOS p\n"
+                                                 "where p.pro_descricao starting with :desc or p.pro_codigofor = :codigofor\n")
                         + kSortedOrder);
         } else {
             m_way = Way::PrefixOrBarcode;
-            list.setSql(QStringLiteral("select PRODUTOS.*, PRODUTOS.RDB$RECORD_VERSION from PRODUTOS\n"
-                                       "where pro_descricao starting with :desc or pro_codigofor = :codigofor\n"
-                                       "order by pro_descricao"));
+            list.setSql(kSelect + QStringLiteral("from PRODUTOS p\n"
+                                                 "where p.pro_descricao starting with :desc or p.pro_codigofor = :codigofor\n"
+                                                 "order by p.pro_descricao"));
         }
         return;
     }
@@ -273,7 +277,7 @@ void ProductSearch::prepareWords(Query &list, const QString &pattern, const QStr
         if (words->isEmpty()) {
             // No description holds this piece: only the barcode can match.
             m_way = Way::BarcodeOnly;
-            list.setSql(QStringLiteral("select p.*, p.RDB$RECORD_VERSION from PRODUTOS p where p.pro_codigofor = :codigofor\n") + kSortedOrder);
+            list.setSql(kSelect + QStringLiteral("from PRODUTOS p where p.pro_codigofor = :codigofor\n") + kSortedOrder);
             return;
         }
         const int products = postings(*words);
@@ -288,13 +292,12 @@ void ProductSearch::prepareWords(Query &list, const QString &pattern, const QStr
     if (fewest && fewest->products <= kFewRows) {
         m_way = Way::Sorted;
         setWords(list, fewest->words);
-        list.setSql(QStringLiteral("select p.*, p.RDB$RECORD_VERSION from (select g.pro_codigo from PRODUTOS_PALAVRAS g\n"
-                                   "                 where g.palavra in (%1)\n"
-                                   "                 union\n"
-                                   "                 select pro_codigo from PRODUTOS where pro_codigofor = :codigofor) c\n"
-                                   "join PRODUTOS p on p.pro_codigo = c.pro_codigo\n"
-                                   "where p.pro_descricao like :desc or p.pro_codigofor = :codigofor\n")
-                            .arg(wordPlaces())
+        list.setSql(kSelect
+                    + QStringLiteral("from (select g.pro_codigo from PRODUTOS_PALAVRAS g where g.palavra in (%1)\n"
+                                     "      union select pro_codigo from PRODUTOS where pro_codigofor = :codigofor) c\n"
+                                     "join PRODUTOS p on p.pro_codigo = c.pro_codigo\n"
+                                     "where p.pro_descricao like :desc or p.pro_codigofor = :codigofor\n")
+                          .arg(wordPlaces())
                     + kSortedOrder);
         return;
     }
@@ -309,7 +312,7 @@ void ProductSearch::prepareWords(Query &list, const QString &pattern, const QStr
                                                    [](const QString &a, const QString &b) { return a.size() < b.size(); });
             m_way = Way::Word;
             list.setParam(QStringLiteral("palavra"), word);
-            list.setSql(QStringLiteral("select p.*, p.RDB$RECORD_VERSION from PRODUTOS_PALAVRAS g\n"
+            list.setSql(kSelect + QStringLiteral("from PRODUTOS_PALAVRAS g\n"
                                        "join PRODUTOS p on p.pro_codigo = g.pro_codigo\n"
                                        "where g.palavra = :palavra and g.pro_descricao like :desc\n"
                                        "  and p.pro_descricao = g.pro_descricao and p.pro_descricao like :desc\n"
@@ -321,18 +324,18 @@ void ProductSearch::prepareWords(Query &list, const QString &pattern, const QStr
             if (!first.isNull()) {
                 m_way = Way::FromFirst;
                 list.setParam(QStringLiteral("primeira"), first);
-                list.setSql(QStringLiteral("select PRODUTOS.*, PRODUTOS.RDB$RECORD_VERSION from PRODUTOS\n"
-                                           "where pro_descricao >= :primeira and pro_descricao like :desc\n"
-                                           "order by pro_descricao"));
+                list.setSql(kSelect + QStringLiteral("from PRODUTOS p\n"
+                                                     "where p.pro_descricao >= :primeira and p.pro_descricao like :desc\n"
+                                                     "order by p.pro_descricao"));
                 return;
             }
         }
         if (!start.isEmpty()) {
             m_way = Way::AnchoredPrefix;
             list.setParam(QStringLiteral("inicio"), start);
-            list.setSql(QStringLiteral("select PRODUTOS.*, PRODUTOS.RDB$RECORD_VERSION from PRODUTOS\n"
-                                       "where pro_descricao starting with :inicio and pro_descricao like :desc\n"
-                                       "order by pro_descricao"));
+            list.setSql(kSelect + QStringLiteral("from PRODUTOS p\n"
+                                                 "where p.pro_descricao starting with :inicio and p.pro_descricao like :desc\n"
+                                                 "order by p.pro_descricao"));
             return;
         }
     }
