@@ -1,6 +1,8 @@
 #include "PreviewWindow.h"
 
+#include "DbError.h"
 #include "PageView.h"
+#include "ReportRun.h"
 #include "ReportOutput.h"
 #include "TextMetrics.h"
 #include "ThumbnailModel.h"
@@ -21,8 +23,10 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QBoxLayout>
+#include <climits>
 
 const QString PreviewWindow::kSearchPrompt = QStringLiteral("<Texto a localizar>");
 
@@ -86,7 +90,12 @@ QRectF shownPart(const PageSet &pages, const PageItem &item, qsizetype pos, qsiz
 }  // namespace
 
 PreviewWindow::PreviewWindow(const PageSet &pages, const QString &title, QWidget *parent)
-    : QDialog(parent), m_pages(pages), m_title(title)
+    : PreviewWindow(std::make_unique<ReportRun>(pages), title, parent)
+{
+}
+
+PreviewWindow::PreviewWindow(std::unique_ptr<ReportRun> run, const QString &title, QWidget *parent)
+    : QDialog(parent), m_run(std::move(run)), m_title(title)
 {
     setObjectName(QStringLiteral("PreviewWindow"));
     setWindowTitle(title.isEmpty() ? QStringLiteral("Visualizar") : title);
@@ -111,15 +120,13 @@ PreviewWindow::PreviewWindow(const PageSet &pages, const QString &title, QWidget
               [this] { goToPage(currentPage() - 1); });
     m_pageBox = new QSpinBox(this);
     m_pageBox->setObjectName(QStringLiteral("pageBox"));
-    m_pageBox->setRange(1, m_pages.pageCount());
     m_pageBox->setPrefix(QStringLiteral("Página "));
-    m_pageBox->setSuffix(QStringLiteral(" de %1").arg(m_pages.pageCount()));
     m_pageBox->setKeyboardTracking(false);
     toolBar->addWidget(m_pageBox);
     addAction(QStringLiteral("actionNextPage"), QStringLiteral("Próxima"), QKeySequence(Qt::Key_PageDown),
               [this] { goToPage(currentPage() + 1); });
     addAction(QStringLiteral("actionLastPage"), QStringLiteral("Última"), QKeySequence(Qt::CTRL | Qt::Key_End),
-              [this] { goToPage(m_pages.pageCount() - 1); });
+              [this] { goToPage(m_run->pageCount() - 1); });
     toolBar->addSeparator();
     m_search = new SearchEdit(kSearchPrompt, this);
     m_search->setObjectName(QStringLiteral("searchEdit"));
@@ -161,14 +168,14 @@ PreviewWindow::PreviewWindow(const PageSet &pages, const QString &title, QWidget
     toolBar->addSeparator();
     addAction(QStringLiteral("actionClose"), QStringLiteral("Fechar"), QKeySequence(), &QDialog::accept);
 
-    m_view = new PageView(m_pages, this);
+    m_view = new PageView(m_run->pages(), this);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("pageScroll"));
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setWidget(m_view);
 
-    m_thumbnailModel = new ThumbnailModel(m_pages, this);
+    m_thumbnailModel = new ThumbnailModel(*m_run, this);
     m_thumbnails = new QListView(this);
     m_thumbnails->setObjectName(QStringLiteral("thumbnails"));
     m_thumbnails->setViewMode(QListView::IconMode);
@@ -197,6 +204,13 @@ PreviewWindow::PreviewWindow(const PageSet &pages, const QString &title, QWidget
     layout->addLayout(pagesRow, 1);
     layout->addWidget(m_status);
 
+    pageCountChanged();
+    if (!m_run->isFinished()) {
+        m_layoutTimer = new QTimer(this);
+        connect(m_layoutTimer, &QTimer::timeout, this, &PreviewWindow::layOutMore);
+        m_layoutTimer->start(0);
+    }
+
     // Maximized also where no window manager does it.
     resize(screen()->availableGeometry().size());
     pageChanged();
@@ -204,12 +218,65 @@ PreviewWindow::PreviewWindow(const PageSet &pages, const QString &title, QWidget
     m_scroll->setFocus();
 }
 
+PreviewWindow::~PreviewWindow() = default;
+
 int PreviewWindow::currentPage() const { return m_view->page(); }
+
+bool PreviewWindow::layOutTo(int page)
+{
+    if (m_run->isFinished() || m_run->isLaidOut(page))
+        return true;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    bool done = true;
+    try {
+        m_run->layOutTo(page);
+    } catch (const DbError &e) {
+        if (m_layoutTimer)
+            m_layoutTimer->stop();
+        m_status->showMessage(QStringLiteral("Não foi possível ler os dados do relatório: %1").arg(e.message()));
+        done = false;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    pageCountChanged();
+    m_thumbnailModel->pagesLaidOut();
+    return done;
+}
+
+bool PreviewWindow::layOutAll() { return layOutTo(INT_MAX); }
+
+// The rest of the report, a slice at a time between the user's events.
+void PreviewWindow::layOutMore()
+{
+    try {
+        if (m_run->layOutFor(40))
+            m_layoutTimer->stop();
+    } catch (const DbError &e) {
+        m_layoutTimer->stop();
+        m_status->showMessage(QStringLiteral("Não foi possível ler os dados do relatório: %1").arg(e.message()));
+    }
+    pageCountChanged();
+    m_thumbnailModel->pagesLaidOut();
+}
+
+// The rows may give another count than the one counted first (they changed
+// meanwhile): the last page laid out corrects it.
+void PreviewWindow::pageCountChanged()
+{
+    const int count = m_run->pageCount();
+    if (count == m_shownCount)
+        return;
+    m_shownCount = count;
+    const QSignalBlocker blockBox(m_pageBox);
+    m_pageBox->setRange(1, count);
+    m_pageBox->setSuffix(QStringLiteral(" de %1").arg(count));
+    m_thumbnailModel->pagesChanged();
+    m_view->update();
+}
 
 void PreviewWindow::goToPage(int page)
 {
-    page = qBound(0, page, m_pages.pageCount() - 1);
-    if (page == m_view->page())
+    page = qBound(0, page, m_run->pageCount() - 1);
+    if (page == m_view->page() || !layOutTo(page))
         return;
     m_view->setPage(page);
     m_scroll->verticalScrollBar()->setValue(0);
@@ -244,7 +311,7 @@ void PreviewWindow::applyZoomMode()
     const QSize room = m_scroll->maximumViewportSize()
                        - QSize(m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * PageView::kBorder,
                                2 * PageView::kBorder);
-    const QSizeF paper = m_pages.paperSize();
+    const QSizeF paper = m_run->pages().paperSize();
     const qreal widthFit = room.width() / paper.width();
     if (m_zoomMode == ZoomMode::PageWidth)
         setPixelsPerMm(widthFit);
@@ -282,8 +349,9 @@ void PreviewWindow::showEvent(QShowEvent *event)
 bool PreviewWindow::findNext()
 {
     const QString needle = m_search->text();
-    if (needle.isEmpty() || needle == kSearchPrompt)
+    if (needle.isEmpty() || needle == kSearchPrompt || !layOutAll())
         return false;
+    const PageSet &pages = m_run->pages();
     int startPage = currentPage();
     int startItem = 0;
     qsizetype startPos = 0;
@@ -293,16 +361,16 @@ bool PreviewWindow::findNext()
         startPos = m_hitPos + 1;
     }
     // Every page once, starting at the current one, then its beginning again.
-    for (int k = 0; k <= m_pages.pageCount(); ++k) {
-        const int page = (startPage + k) % m_pages.pageCount();
-        const PageSet::Page &items = m_pages.page(page);
+    for (int k = 0; k <= pages.pageCount(); ++k) {
+        const int page = (startPage + k) % pages.pageCount();
+        const PageSet::Page &items = pages.page(page);
         for (int i = k == 0 ? startItem : 0; i < items.size(); ++i) {
             const PageItem &item = items[i];
             if (item.kind != PageItem::Kind::Text)
                 continue;
             qsizetype pos = k == 0 && i == startItem ? startPos : 0;
             for (; (pos = item.text.indexOf(needle, pos, Qt::CaseInsensitive)) >= 0; ++pos) {
-                const QRectF hit = shownPart(m_pages, item, pos, needle.size());
+                const QRectF hit = shownPart(pages, item, pos, needle.size());
                 if (hit.isEmpty())
                     continue;
                 m_hitText = needle;
@@ -326,17 +394,20 @@ bool PreviewWindow::findNext()
 
 void PreviewWindow::printPages()
 {
+    if (!layOutAll())
+        return;
+    const PageSet &pages = m_run->pages();
     // A fresh printer each time: what the user chooses is not kept.
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_title);
-    printer.setPageSize(QPageSize(m_pages.paperSize(), QPageSize::Millimeter));
+    printer.setPageSize(QPageSize(pages.paperSize(), QPageSize::Millimeter));
     QPrintDialog dialog(&printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
-    dialog.setMinMax(1, m_pages.pageCount());
+    dialog.setMinMax(1, pages.pageCount());
     if (dialog.exec() != QDialog::Accepted)
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool printed = ReportOutput::print(m_pages, printer);
+    const bool printed = ReportOutput::print(pages, printer);
     QGuiApplication::restoreOverrideCursor();
     m_status->showMessage(printed ? QStringLiteral("Relatório enviado para a impressora.")
                                   : QStringLiteral("Não foi possível imprimir o relatório."));
@@ -344,6 +415,8 @@ void PreviewWindow::printPages()
 
 void PreviewWindow::saveAsPdf()
 {
+    if (!layOutAll())
+        return;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar como PDF"),
                                                     QDir(folder).filePath(m_title + QStringLiteral(".pdf")),
@@ -354,7 +427,7 @@ void PreviewWindow::saveAsPdf()
         fileName += QStringLiteral(".pdf");
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
-    const bool written = ReportOutput::writePdf(m_pages, fileName, m_title, &error);
+    const bool written = ReportOutput::writePdf(m_run->pages(), fileName, m_title, &error);
     QGuiApplication::restoreOverrideCursor();
     m_status->showMessage(written ? QStringLiteral("Arquivo gravado: %1").arg(QDir::toNativeSeparators(fileName)) : error);
 }

@@ -3,6 +3,7 @@
 #include "PageSet.h"
 
 #include <QDialog>
+#include <memory>
 
 class PageView;
 class QComboBox;
@@ -11,11 +12,16 @@ class QListView;
 class QScrollArea;
 class QSpinBox;
 class QStatusBar;
+class QTimer;
+class ReportRun;
 class ThumbnailModel;
 
 // The screen preview of a report: opens maximized at page width, with page
 // thumbnails, page navigation, zoom, text search, printing through the printer
-// dialog (its settings are not kept) and saving as PDF. Shown modally.
+// dialog (its settings are not kept) and saving as PDF. Shown modally. A report
+// still being laid out shows its first page at once and lays out the rest a
+// little at a time while the window waits for the user; a page asked for
+// before its turn, the search, printing and saving wait for it.
 class PreviewWindow : public QDialog
 {
     Q_OBJECT
@@ -23,6 +29,8 @@ public:
     static const QString kSearchPrompt;  // "<Texto a localizar>"
 
     PreviewWindow(const PageSet &pages, const QString &title, QWidget *parent = nullptr);
+    PreviewWindow(std::unique_ptr<ReportRun> run, const QString &title, QWidget *parent = nullptr);
+    ~PreviewWindow() override;
 
     int currentPage() const;  // 0-based
     void goToPage(int page);
@@ -46,8 +54,14 @@ private:
     void applyZoomMode();
     void pageChanged();
     qreal screenPixelsPerMm() const;
+    bool layOutTo(int page);  // false when the rows could not be read; the status bar says so
+    bool layOutAll();
+    void layOutMore();
+    void pageCountChanged();
 
-    PageSet m_pages;
+    std::unique_ptr<ReportRun> m_run;
+    QTimer *m_layoutTimer = nullptr;
+    int m_shownCount = 0;  // the page count the window shows
     QString m_title;
     PageView *m_view;
     QScrollArea *m_scroll;

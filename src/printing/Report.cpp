@@ -16,7 +16,7 @@ ReportGroup &Report::addGroup(const QString &fieldName)
 
 PageSet Report::layout()
 {
-    ReportLayout layout(*this, m_printDate.isValid() ? m_printDate : QDate::currentDate());
+    ReportLayout layout(*this, printDate());
     m_running = &layout;
     struct Reset { const ReportLayout *&p; ~Reset() { p = nullptr; } } reset{m_running};
     return layout.run();

@@ -17,8 +17,9 @@ class ReportLayout;
 // A banded report over the rows of a data set: A4 portrait with 6.35 mm margins
 // unless set otherwise; a title band on the first page only, above the page
 // header; groups nested in the order added; detail, summary and page footer.
-// layout() makes the page set in two passes, so "Página N de M" is known on the
-// first page; ReportViewer shows it.
+// layout() makes the whole page set, with "Página N de M" on every page;
+// ReportViewer shows it, or shows the first pages while the rest is laid out
+// (ReportRun).
 class Report
 {
 public:
@@ -44,6 +45,14 @@ public:
 
     // The date the date elements print; today unless set.
     void setPrintDate(const QDate &date) { m_printDate = date; }
+    QDate printDate() const { return m_printDate.isValid() ? m_printDate : QDate::currentDate(); }
+
+    // How many rows the data set is about to give, when the caller can tell at
+    // once (a count): a report without groups then counts its pages without
+    // reading the rows and shows its first page before they are all read.
+    // -1 (the default): the rows are read to count the pages.
+    void setExpectedRows(int rows) { m_expectedRows = rows; }
+    int expectedRows() const { return m_expectedRows; }
 
     // Lays the report out over the data set (opening it when closed). Throws
     // DbError when reading rows fails or a field does not exist.
@@ -56,6 +65,7 @@ public:
 
 private:
     friend class ReportLayout;
+    friend class ReportRun;
     ReportElement *find(const QString &elementName) const;
 
     DataSet *m_dataSet = nullptr;
@@ -68,5 +78,6 @@ private:
     ReportBand m_pageFooter;
     std::vector<std::unique_ptr<ReportGroup>> m_groups;
     QDate m_printDate;
+    int m_expectedRows = -1;
     const ReportLayout *m_running = nullptr;
 };

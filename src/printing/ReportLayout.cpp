@@ -6,6 +6,8 @@
 #include "Report.h"
 #include "TextMetrics.h"
 
+#include <QDeadlineTimer>
+
 namespace {
 
 constexpr qreal kEpsilon = 1e-6;
@@ -75,6 +77,8 @@ ReportLayout::PreparedBand ReportLayout::prepare(const ReportBand &band, int sum
 
 bool ReportLayout::hasRow(int row)
 {
+    if (m_expectedRows >= 0)
+        return row < m_expectedRows;
     while (row >= m_data->rowCount() && m_data->canFetchMore()) {
         if (m_data->fetchMore(1000) == 0)
             break;
@@ -135,6 +139,8 @@ void ReportLayout::startGroup(int level, int row)
 
 void ReportLayout::accumulate(int row)
 {
+    if (m_counting)
+        return;
     for (Sum &s : m_sums) {
         const QVariant v = m_data->value(row, s.column);
         if (v.isNull())
@@ -167,11 +173,13 @@ void ReportLayout::newPage(int row)
 {
     if (m_pageOpen)
         finishPage(row);
-    m_pages.addPage();
+    ++m_pageCount;
+    if (!m_counting)
+        m_pages.addPage();
     m_pageOpen = true;
     m_pageHasBody = false;
     m_y = m_report.margins().top();
-    if (m_pages.pageCount() == 1) {
+    if (m_pageCount == 1) {
         draw(m_title, row, m_y);
         m_y += m_title.height;
     }
@@ -186,6 +194,8 @@ void ReportLayout::finishPage(int row)
 
 void ReportLayout::draw(const PreparedBand &band, int row, qreal top)
 {
+    if (m_counting)
+        return;
     m_row = row;
     const qreal left = m_report.margins().left();
     for (const Prepared &p : band.elements) {
@@ -209,8 +219,8 @@ void ReportLayout::draw(const PreparedBand &band, int row, qreal top)
             break;
         }
         case ReportElement::Kind::PageDescription:
-            m_pageDescriptions.append({m_pages.pageCount() - 1, int(m_pages.page(m_pages.pageCount() - 1).size())});
-            drawText(p, left, top, QStringLiteral(" "));
+            m_pageDescriptions.append({m_pageCount - 1, int(m_pages.page(m_pageCount - 1).size())});
+            drawText(p, left, top, m_total > 0 ? pageDescription(m_pageCount - 1) : QStringLiteral(" "));
             break;
         case ReportElement::Kind::Date:
             drawText(p, left, top, DisplayFormat::format(m_printDate, QStringLiteral("dd/mm/yyyy")));
@@ -271,8 +281,15 @@ void ReportLayout::drawBarcode(const Prepared &p, qreal left, qreal top, const Q
     page.append(text);
 }
 
-PageSet ReportLayout::run()
+QString ReportLayout::pageDescription(int page) const
 {
+    return QStringLiteral("Página %1 de %2").arg(page + 1).arg(pageCount());
+}
+
+void ReportLayout::begin()
+{
+    if (m_begun)
+        return;
     if (!m_data)
         throw DbError(QStringLiteral("O relatório não tem dados."));
     if (!m_data->isActive())
@@ -290,35 +307,105 @@ PageSet ReportLayout::run()
     m_summary = prepare(m_report.summary(), -1);
     m_pageFooter = prepare(m_report.pageFooter(), -1);
     m_bodyBottom = m_report.paperSize().height() - m_report.margins().bottom() - m_pageFooter.height;
+    m_begun = true;
+}
 
-    // Without rows there is one blank page.
-    if (!hasRow(0)) {
-        m_pages.addPage();
-        return std::move(m_pages);
-    }
-
-    newPage(0);
-    int row = 0;
-    for (; hasRow(row); ++row) {
-        const int level = changeLevel(row);
-        if (row > 0) {
-            for (int l = levels - 1; l >= level; --l)
-                place(m_groupFooters[l], row - 1);
+bool ReportLayout::step()
+{
+    if (m_finished)
+        return false;
+    begin();
+    if (!m_started) {
+        m_started = true;
+        // Without rows there is one blank page.
+        if (!hasRow(0)) {
+            ++m_pageCount;
+            if (!m_counting)
+                m_pages.addPage();
+            m_finished = true;
+            return false;
         }
-        for (int l = level; l < levels; ++l)
-            startGroup(l, row);
-        accumulate(row);
-        place(m_detail, row);
+        newPage(0);
     }
-    const int last = row - 1;
-    for (int l = levels - 1; l >= 0; --l)
-        place(m_groupFooters[l], last);
-    place(m_summary, last);
-    finishPage(last);
+    if (hasRow(m_next)) {
+        layOutRow(m_next++);
+        return true;
+    }
+    end(m_next - 1);
+    return false;
+}
 
-    // Second pass: the page count is known now.
-    const QString total = QString::number(m_pages.pageCount());
-    for (const auto &[page, item] : m_pageDescriptions)
-        m_pages.page(page)[item].text = QStringLiteral("Página %1 de %2").arg(page + 1).arg(total);
+void ReportLayout::layOutRow(int row)
+{
+    const int levels = int(m_groupColumns.size());
+    const int level = changeLevel(row);
+    if (row > 0) {
+        for (int l = levels - 1; l >= level; --l)
+            place(m_groupFooters[l], row - 1);
+    }
+    for (int l = level; l < levels; ++l)
+        startGroup(l, row);
+    accumulate(row);
+    place(m_detail, row);
+}
+
+void ReportLayout::end(int lastRow)
+{
+    for (qsizetype l = m_groupColumns.size() - 1; l >= 0; --l)
+        place(m_groupFooters[l], lastRow);
+    place(m_summary, lastRow);
+    finishPage(lastRow);
+    m_finished = true;
+    if (m_counting || m_total == m_pageCount)
+        return;
+    // The page count is known now: the rows were not counted first, or they
+    // changed since they were.
+    m_total = m_pageCount;
+    for (const auto &[page, item] : std::as_const(m_pageDescriptions))
+        m_pages.page(page)[item].text = pageDescription(page);
+}
+
+void ReportLayout::restart()
+{
+    m_started = m_finished = false;
+    m_pageOpen = m_pageHasBody = false;
+    m_pageCount = 0;
+    m_next = 0;
+    m_row = -1;
+    m_y = 0;
+}
+
+PageSet ReportLayout::run()
+{
+    while (step()) {
+    }
     return std::move(m_pages);
+}
+
+int ReportLayout::countPages(int expectedRows)
+{
+    begin();
+    m_counting = true;
+    m_expectedRows = m_groupColumns.isEmpty() ? expectedRows : -1;
+    try {
+        while (step()) {
+        }
+    } catch (...) {
+        m_counting = false;
+        m_expectedRows = -1;
+        throw;
+    }
+    m_total = m_pageCount;
+    m_counting = false;
+    m_expectedRows = -1;
+    restart();
+    return m_total;
+}
+
+void ReportLayout::layOut(int page, const QDeadlineTimer &deadline)
+{
+    while (completePages() <= page && step()) {
+        if (deadline.hasExpired())
+            return;
+    }
 }

@@ -6,18 +6,37 @@
 #include <QVector>
 
 class DataSet;
+class QDeadlineTimer;
 class Report;
 class ReportBand;
 class ReportElement;
 
-// Lays a report out over its rows into a page set. Bands never stretch, so a
-// group's height is known in advance and "keep together" can look ahead.
+// Lays a report out over its rows into a page set, a row at a time, so that the
+// first pages can be shown while the rest is laid out. Bands never stretch, so a
+// group's height is known in advance and "keep together" can look ahead, and the
+// number of pages can be counted first without drawing anything.
 class ReportLayout
 {
 public:
     ReportLayout(Report &report, const QDate &printDate);
 
+    // Every page at once.
     PageSet run();
+
+    // Counts the pages without drawing, so that "Página N de M" is written right
+    // on the first page: from expectedRows when the report has no groups (no row
+    // is read), else by reading every row. When the rows laid out afterwards
+    // give another count (they changed meanwhile), the last page corrects every
+    // page's count.
+    int countPages(int expectedRows);
+    // Lays out rows until page `page` (0-based) is complete, everything is, or
+    // the deadline passes. Throws DbError when reading rows fails.
+    void layOut(int page, const QDeadlineTimer &deadline);
+    bool isFinished() const { return m_finished; }
+    int completePages() const { return m_finished ? m_pageCount : qMax(0, m_pageCount - 1); }
+    int pageCount() const { return m_total > 0 ? m_total : m_pageCount; }  // counted, or laid out
+    const PageSet &pages() const { return m_pages; }
+
     int currentRow() const { return m_row; }  // the row whose band is printing
 
 private:
@@ -44,6 +63,11 @@ private:
         double total = 0;
     };
 
+    void begin();
+    bool step();  // the next row, or the end; false when nothing is left
+    void layOutRow(int row);
+    void end(int lastRow);
+    void restart();
     PreparedBand prepare(const ReportBand &band, int sumLevel);
     int columnOf(const QString &fieldName) const;
     bool hasRow(int row);
@@ -55,6 +79,7 @@ private:
     void draw(const PreparedBand &band, int row, qreal top);
     void drawText(const Prepared &p, qreal left, qreal top, const QString &text);
     void drawBarcode(const Prepared &p, qreal left, qreal top, const QString &data);
+    QString pageDescription(int page) const;
     void newPage(int row);
     void finishPage(int row);
     QVariant sumValue(const Sum &s) const;
@@ -69,8 +94,16 @@ private:
     QVector<Sum> m_sums;
     qreal m_bodyBottom = 0;
     qreal m_y = 0;
+    bool m_begun = false;
+    bool m_started = false;
+    bool m_finished = false;
+    bool m_counting = false;   // counting pages: nothing is drawn, no print handler runs
+    int m_expectedRows = -1;   // while counting a report without groups
+    int m_total = 0;           // the pages counted first; 0 when not counted
+    int m_pageCount = 0;
     bool m_pageOpen = false;
     bool m_pageHasBody = false;
+    int m_next = 0;  // the next row to lay out
     int m_row = -1;
     QVector<QPair<int, int>> m_pageDescriptions;  // page, item
 };

@@ -1,5 +1,8 @@
+#include "GeneratedRows.h"
 #include "PageView.h"
 #include "PreviewWindow.h"
+#include "Report.h"
+#include "ReportRun.h"
 #include "ReportViewer.h"
 
 #include <QAbstractItemModel>
@@ -38,6 +41,16 @@ PageSet threePages()
     return pages;
 }
 
+// A list of rows, one a line, "Página N de M" on every page.
+void listOf(Report &report, DataSet &rows)
+{
+    report.setDataSet(&rows);
+    report.pageHeader().setHeight(10);
+    report.pageHeader().pageDescription().endingAt(190, 0);
+    report.detail().setHeight(5);
+    report.detail().field(QStringLiteral("ID"));
+}
+
 }  // namespace
 
 class TestPreviewWindow : public QObject
@@ -53,6 +66,8 @@ private slots:
     void thumbnailsFollowThePage();
     void zoom();
     void savesAsPdf();
+    void showsPageOneWhileTheRestIsLaidOut();
+    void rowsThatCannotBeReadAreSaid();
     void presentIsModal();
 };
 
@@ -210,6 +225,66 @@ void TestPreviewWindow::thumbnailsFollowThePage()
     const int listRight = thumbnails->mapTo(&preview, QPoint(thumbnails->width(), 0)).x();
     const int pageLeft = scroll->mapTo(&preview, QPoint(0, 0)).x();
     QVERIFY2(pageLeft - listRight <= 8, qPrintable(QStringLiteral("%1 %2").arg(listRight).arg(pageLeft)));
+}
+
+// A long list opens on page 1 with its page count; the rest is laid out while
+// the window waits, and a page asked for before its turn is laid out at once.
+void TestPreviewWindow::showsPageOneWhileTheRestIsLaidOut()
+{
+    GeneratedRows rows(3000);
+    Report report;
+    listOf(report, rows);
+    report.setExpectedRows(3000);
+    auto run = std::make_unique<ReportRun>(report);
+    run->start();
+    const int pages = run->pageCount();
+    PreviewWindow preview(std::move(run), QStringLiteral("Lista"));
+    QVERIFY(rows.fetched() < 3000);
+    auto *box = preview.findChild<QSpinBox *>(QStringLiteral("pageBox"));
+    QCOMPARE(box->maximum(), pages);
+    QCOMPARE(box->text(), QStringLiteral("Página 1 de %1").arg(pages));
+    auto *thumbnails = preview.findChild<QListView *>(QStringLiteral("thumbnails"));
+    QCOMPARE(thumbnails->model()->rowCount(), pages);
+
+    preview.goToPage(pages - 1);
+    QCOMPARE(preview.currentPage(), pages - 1);
+    QCOMPARE(rows.fetched(), 3000);
+    QCOMPARE(box->text(), QStringLiteral("Página %1 de %1").arg(pages));
+
+    // Left alone, the window lays out the rest by itself.
+    GeneratedRows more(3000);
+    Report second;
+    listOf(second, more);
+    second.setExpectedRows(3000);
+    auto secondRun = std::make_unique<ReportRun>(second);
+    secondRun->start();
+    PreviewWindow waiting(std::move(secondRun), QStringLiteral("Lista"));
+    waiting.show();
+    QTRY_COMPARE(more.fetched(), 3000);
+    // The search finds what is on the last page.
+    auto *search = waiting.findChild<QLineEdit *>(QStringLiteral("searchEdit"));
+    search->setText(QStringLiteral("R3000"));
+    QVERIFY(waiting.findNext());
+    QCOMPARE(waiting.currentPage(), pages - 1);
+}
+
+// Rows that cannot be read while the rest is laid out are said in the status
+// bar; the pages laid out stay.
+void TestPreviewWindow::rowsThatCannotBeReadAreSaid()
+{
+    GeneratedRows rows(3000, 2000);
+    Report report;
+    listOf(report, rows);
+    report.setExpectedRows(3000);
+    auto run = std::make_unique<ReportRun>(report);
+    run->start();
+    PreviewWindow preview(std::move(run), QStringLiteral("Lista"));
+    preview.show();
+    auto *status = preview.findChild<QStatusBar *>();
+    QTRY_COMPARE(status->currentMessage(), QStringLiteral("Não foi possível ler os dados do relatório: conexão perdida"));
+    QVERIFY(preview.findChild<QListView *>(QStringLiteral("thumbnails"))->model()->rowCount() > 1);
+    preview.goToPage(3);
+    QCOMPARE(preview.currentPage(), 3);
 }
 
 void TestPreviewWindow::zoom()

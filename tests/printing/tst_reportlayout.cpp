@@ -1,9 +1,11 @@
 #include "Code128.h"
 #include "DbError.h"
+#include "GeneratedRows.h"
 #include "MemoryTable.h"
 #include "PagePainter.h"
 #include "Report.h"
 #include "ReportOutput.h"
+#include "ReportRun.h"
 #include "TextMetrics.h"
 
 #include <QImage>
@@ -107,6 +109,11 @@ private slots:
     void pageNofM_data();
     void pageNofM();
     void printHandlersRunEachTimeTheyPrint();
+    void laidOutAsShownIsLaidOutAtOnce_data();
+    void laidOutAsShownIsLaidOutAtOnce();
+    void firstPageBeforeTheRowsAreRead();
+    void rowsOtherThanExpectedCorrectTheCount_data();
+    void rowsOtherThanExpectedCorrectTheCount();
     void noRowsIsOneBlankPage();
     void unknownFieldIsAnError();
     void code128_data();
@@ -490,6 +497,142 @@ void TestReportLayout::printHandlersRunEachTimeTheyPrint()
     QCOMPARE(headerPrints, 2);
     QCOMPARE(pages.texts(0), (QStringList{"Ornavia", "Relatório 1", "3 X"}));
     QCOMPARE(pages.texts(1), (QStringList{"Ornavia", "Relatório 2", "3 X"}));
+}
+
+// The report a run lays out page by page for the preview: "Página N de M", a
+// handler on every page header, a group per seven rows when asked.
+void reportOver(Report &report, DataSet &data, bool groups, bool keepTogether, int *headerPrints)
+{
+    smallPaper(report);
+    report.setDataSet(&data);
+    report.title().setHeight(10);
+    report.title().text(QStringLiteral("Título"));
+    report.pageHeader().setHeight(10);
+    report.pageHeader().pageDescription().endingAt(100, 0);
+    report.pageHeader().variable(QStringLiteral("VTit")).at(0, 5).onPrint([&report, headerPrints] {
+        report.setText(QStringLiteral("VTit"), QStringLiteral("Cabeçalho %1").arg(++*headerPrints));
+    });
+    if (groups) {
+        ReportGroup &group = report.addGroup(QStringLiteral("GRUPO"));
+        if (keepTogether)
+            group.keepTogether();
+        group.header().setHeight(5);
+        group.header().field(QStringLiteral("GRUPO"));
+        group.footer().setHeight(5);
+        group.footer().text(QStringLiteral("fim"));
+    }
+    report.detail().setHeight(5);
+    report.detail().field(QStringLiteral("ID"));
+    report.pageFooter().setHeight(5);
+    report.pageFooter().text(QStringLiteral("rodapé"));
+    report.summary().setHeight(5);
+    report.summary().text(QStringLiteral("Total"));
+}
+
+QList<QStringList> textsOf(const PageSet &pages)
+{
+    QList<QStringList> texts;
+    for (int p = 0; p < pages.pageCount(); ++p)
+        texts << pages.texts(p);
+    return texts;
+}
+
+void TestReportLayout::laidOutAsShownIsLaidOutAtOnce_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("groups");
+    QTest::addColumn<bool>("keepTogether");
+    QTest::addColumn<bool>("expected");  // the caller says how many rows come
+    QTest::newRow("counted from the rows expected") << 500 << false << false << true;
+    QTest::newRow("counted by reading the rows") << 500 << false << false << false;
+    QTest::newRow("groups are counted by reading the rows") << 500 << true << false << true;
+    QTest::newRow("groups kept together") << 500 << true << true << false;
+    QTest::newRow("no rows") << 0 << false << false << true;
+    QTest::newRow("one page") << 3 << true << false << false;
+}
+
+// Page by page or all at once, the pages are the same, and every handler runs
+// as often; the first page already says how many there are.
+void TestReportLayout::laidOutAsShownIsLaidOutAtOnce()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, groups);
+    QFETCH(bool, keepTogether);
+    QFETCH(bool, expected);
+
+    GeneratedRows allData(rows);
+    Report all;
+    int allPrints = 0;
+    reportOver(all, allData, groups, keepTogether, &allPrints);
+    const PageSet whole = all.layout();
+
+    GeneratedRows shownData(rows);
+    Report shown;
+    int shownPrints = 0;
+    reportOver(shown, shownData, groups, keepTogether, &shownPrints);
+    if (expected)
+        shown.setExpectedRows(rows);
+    ReportRun run(shown);
+    run.start();
+    QCOMPARE(run.pageCount(), whole.pageCount());
+    // Counting the pages ran no handler: only the pages begun printed their header.
+    QCOMPARE(shownPrints, rows > 0 ? run.pages().pageCount() : 0);
+    if (rows > 0)
+        QVERIFY(run.pages().texts(0).contains(QStringLiteral("Página 1 de %1").arg(whole.pageCount())));
+    for (int page = 1; page < whole.pageCount(); page += 7) {
+        run.layOutTo(page);
+        QVERIFY(run.isLaidOut(page));
+        QCOMPARE(run.pages().texts(page), whole.texts(page));
+    }
+    while (!run.layOutFor(1)) {
+    }
+    QCOMPARE(textsOf(run.pages()), textsOf(whole));
+    QCOMPARE(shownPrints, allPrints);
+}
+
+// Page 1 of a long list needs the rows of page 1 only when the caller tells how
+// many rows come.
+void TestReportLayout::firstPageBeforeTheRowsAreRead()
+{
+    GeneratedRows data(100000);
+    Report report;
+    int prints = 0;
+    reportOver(report, data, false, false, &prints);
+    report.setExpectedRows(100000);
+    ReportRun run(report);
+    run.start();
+    QVERIFY(data.fetched() <= 1001);
+    QVERIFY(run.pageCount() > 5000);
+    QVERIFY(run.pages().texts(0).contains(QStringLiteral("Página 1 de %1").arg(run.pageCount())));
+    QVERIFY(!run.isFinished());
+}
+
+void TestReportLayout::rowsOtherThanExpectedCorrectTheCount_data()
+{
+    QTest::addColumn<int>("expected");
+    QTest::newRow("fewer rows than expected") << 900;
+    QTest::newRow("more rows than expected") << 100;
+}
+
+// Rows added or deleted between the count and the reading change the page
+// count: the last page laid out corrects "de M" on every page.
+void TestReportLayout::rowsOtherThanExpectedCorrectTheCount()
+{
+    QFETCH(int, expected);
+    GeneratedRows data(500);
+    Report report;
+    int prints = 0;
+    reportOver(report, data, false, false, &prints);
+    report.setExpectedRows(expected);
+    ReportRun run(report);
+    run.start();
+    const int counted = run.pageCount();
+    run.finish();
+    const int pages = run.pages().pageCount();
+    QVERIFY(counted != pages);
+    QCOMPARE(run.pageCount(), pages);
+    for (int p = 0; p < pages; ++p)
+        QVERIFY(run.pages().texts(p).contains(QStringLiteral("Página %1 de %2").arg(p + 1).arg(pages)));
 }
 
 void TestReportLayout::noRowsIsOneBlankPage()
