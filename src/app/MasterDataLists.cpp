@@ -82,35 +82,45 @@ MasterDataLists::MasterDataLists(Database *db, Transaction *tr) : QRelatorio(db,
 
 void MasterDataLists::printKits(QWidget *parent)
 {
-    printList(parent, QStringLiteral("SELECT * FROM KIT ORDER BY KIT_NOME"), ppRLKit, kKitsTitle);
+    printList(parent, QStringLiteral("KIT"), QStringLiteral("SELECT * FROM KIT ORDER BY KIT_NOME"), ppRLKit, kKitsTitle);
 }
 
 void MasterDataLists::printSuppliers(QWidget *parent)
 {
-    printList(parent, QStringLiteral("SELECT * FROM FORNECEDOR ORDER BY FOR_NOME"), ppRLFor, kSuppliersTitle);
+    printList(parent, QStringLiteral("FORNECEDOR"), QStringLiteral("SELECT * FROM FORNECEDOR ORDER BY FOR_NOME"), ppRLFor,
+              kSuppliersTitle);
 }
 
 void MasterDataLists::printProducts(QWidget *parent)
 {
-    printList(parent, QStringLiteral("SELECT * FROM PRODUTOS ORDER BY PRO_DESCRICAO"), ppRLPro, kProductsTitle);
+    printList(parent, QStringLiteral("PRODUTOS"), QStringLiteral("SELECT * FROM PRODUTOS ORDER BY PRO_DESCRICAO"), ppRLPro,
+              kProductsTitle);
 }
 
-void MasterDataLists::printList(QWidget *parent, const QString &sql, Report &report, const QString &title)
+// The rows are counted first, which reads no row in list order: the preview
+// shows page 1 "de N" while the rest of a long list is read.
+void MasterDataLists::printList(QWidget *parent, const QString &table, const QString &sql, Report &report, const QString &title)
 {
-    PageSet pages;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         QRelatorio.close();
         QRelatorio.setSql(sql);
         QRelatorio.open();
-        pages = report.layout();
+        Query count(QRelatorio.database(), QRelatorio.transaction());
+        count.setSql(QStringLiteral("select count(*) from %1").arg(table));
+        count.open();
+        report.setExpectedRows(count.value(0, 0).toInt());
     } catch (const DbError &e) {
         QGuiApplication::restoreOverrideCursor();
         MessageBoxes::error(parent, e.message());
         return;
     }
     QGuiApplication::restoreOverrideCursor();
-    ReportViewer::present(parent, title, pages);
+    try {
+        ReportViewer::present(parent, title, report);
+    } catch (const DbError &e) {
+        MessageBoxes::error(parent, e.message());
+    }
 }
 
 void MasterDataLists::ppVEmpForPrint()

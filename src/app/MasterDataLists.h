@@ -28,7 +28,7 @@ public:
     Report ppRLPro;
 
 private:
-    void printList(QWidget *parent, const QString &sql, Report &report, const QString &title);
+    void printList(QWidget *parent, const QString &table, const QString &sql, Report &report, const QString &title);
     void ppVEmpForPrint();
     void VempKitPrint();
     void VEmpProPrint();
