@@ -1,12 +1,15 @@
 #include "MasterDataLists.h"
 #include "HouseStyle.h"
 #include "MessageRecorder.h"
+#include "PreviewWindow.h"
 #include "ReportOutput.h"
 #include "ReportRecorder.h"
 #include "TestDatabase.h"
 #include "TextMetrics.h"
 
+#include <QListView>
 #include <QProcess>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -76,6 +79,7 @@ private slots:
     void withoutRowsOneBlankPage();
     void queryErrorShowsMessageAndNoPreview();
     void productListAsPdf();
+    void previewOpensOnPageOneOfAll();
 };
 
 void TestMasterDataLists::listOnThePage_data()
@@ -345,3 +349,34 @@ void TestMasterDataLists::productListAsPdf()
 
 QTEST_MAIN(TestMasterDataLists)
 #include "tst_masterdatalists.moc"
+
+// The real preview opens on page 1, which already says how many pages the
+// list has, before the rest of the list is laid out.
+void TestMasterDataLists::previewOpensOnPageOneOfAll()
+{
+    TestDatabase database;
+    QStringList inserts;
+    for (int code = 1; code <= 2500; ++code)
+        inserts << kProducts.arg(code).arg(QStringLiteral("PRODUTO %1").arg(code, 4, 10, QLatin1Char('0')));
+    database.execute(inserts);
+    MasterDataLists lists(&database.db(), &database.tr());
+    MessageRecorder messages;
+    QString pageBox;
+    int thumbnails = -1;
+    int read = -1;  // rows read when page 1 shows
+    QTimer::singleShot(0, [&] {
+        auto *preview = qobject_cast<PreviewWindow *>(QApplication::activeModalWidget());
+        if (!preview)
+            return;
+        pageBox = preview->findChild<QSpinBox *>(QStringLiteral("pageBox"))->text();
+        thumbnails = preview->findChild<QListView *>(QStringLiteral("thumbnails"))->model()->rowCount();
+        read = lists.QRelatorio.rowCount();
+        preview->close();
+    });
+    lists.printProducts(nullptr);
+    QCOMPARE(messages.shown().size(), 0);
+    // 87 products a page.
+    QCOMPARE(pageBox, QStringLiteral("Página 1 de 29"));
+    QCOMPARE(thumbnails, 29);
+    QVERIFY(read < 2500);
+}
