@@ -10,6 +10,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace BenchSupport {
 
@@ -34,25 +35,45 @@ QString database(const DataScale &scale)
                              .arg(scale.suppliers)
                              .arg(scale.purchases)
                              .arg(scale.supplies);
-    if (QFile::exists(file))
+    if (QFile::exists(file)) {
+        Database db;
+        db.setConnectionString(file);
+        db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+        if (!Schema::isCurrent(db)) {
+            QTextStream(stdout) << "bringing " << file << " up to this version" << Qt::endl;
+            Schema::upgrade(db);
+        }
+        db.close();
         return file;
+    }
     const QString partial = file + QStringLiteral(".part");
     QFile::remove(partial);
     QTextStream out(stdout);
     out << "generating " << file << Qt::endl;
     QElapsedTimer clock;
     clock.start();
-    Schema::createDatabase(partial, Paths::databaseUser(), Paths::databasePassword());
+    Database::create(partial, Paths::databaseUser(), Paths::databasePassword());
     {
+        // Filled as a database of the business's first version, then brought up
+        // to this one the way the program does it for a customer's database.
         Database db;
         db.setConnectionString(partial);
         db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+        Schema::createTables(db);
         DataGenerator::fill(db, scale, [&](const QString &step) { out << "  " << step << Qt::endl; });
+        out << "  word index" << Qt::endl;
+        Schema::upgrade(db);
         db.close();
     }
     QFile::rename(partial, file);
     out << "generated in " << clock.elapsed() / 1000.0 << " s" << Qt::endl;
     return file;
+}
+
+void fail(const QString &message)
+{
+    QTextStream(stderr) << message << Qt::endl;
+    std::exit(1);
 }
 
 double percentile(QVector<double> samples, double p)

@@ -14,8 +14,13 @@ namespace BenchSupport {
 void prepareWindowedRun();
 
 // The path of a database filled at this scale, generated on first use under
-// $LUMAREL_BENCH_DATA (default: <build>/bench-data). Nothing may hold it open.
+// $LUMAREL_BENCH_DATA (default: <build>/bench-data) and brought up to this
+// version as the program does. Nothing may hold it open.
 QString database(const DataScale &scale = DataScale());
+
+// Stops the benchmark with this message on standard error (a reference tool
+// that failed leaves nothing to compare with).
+[[noreturn]] void fail(const QString &message);
 
 double median(QVector<double> samples);
 double percentile(QVector<double> samples, double p);  // p in 0..100, nearest rank

@@ -10,24 +10,25 @@
 #include "Transaction.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
 #include <sys/resource.h>
 
-// The product list at the generator's scale: from the menu item to the preview
-// showing page 1 and then the last page, and from the menu item to a PDF file
-// of every page; beside the same rows turned into a PDF by isql-fb, enscript
-// and ps2pdf.
+// The product list ("&Relatórios" / "&Produtos") at a chosen scale: from the menu
+// item to the preview painting page 1 (with the page count it shows), then to
+// its last page painted; from the menu item to a PDF of every page, with where
+// the time goes; the peak memory of the process. Beside it, in the same rounds,
+// the same rows turned into a PDF by isql-fb, enscript and ps2pdf; a failing
+// reference stops the benchmark with its error.
 
 namespace {
-
-constexpr int kPreviewRuns = 5;
-constexpr int kPdfRuns = 3;
 
 // Times the preview's first paint of page 1, then turns to the last page and
 // times its paint, then closes the preview.
@@ -37,6 +38,7 @@ public:
     explicit PaintWatcher(const QElapsedTimer &clock) : m_clock(clock) {}
     double firstPage = 0;
     double lastPage = 0;
+    QString pageBox;
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -45,10 +47,13 @@ public:
         auto *view = static_cast<PageView *>(watched);
         auto *preview = static_cast<PreviewWindow *>(view->window());
         if (firstPage == 0 && view->page() == 0) {
-            firstPage = m_clock.nsecsElapsed() / 1e6;
-            QTimer::singleShot(0, preview, [preview] { preview->goToPage(1 << 30); });
-        } else if (firstPage > 0 && lastPage == 0 && view->page() > 0) {
             // Let this paint finish before taking the time.
+            QTimer::singleShot(0, preview, [this, preview] {
+                firstPage = m_clock.nsecsElapsed() / 1e6;
+                pageBox = preview->findChild<QSpinBox *>(QStringLiteral("pageBox"))->text();
+                preview->goToPage(1 << 30);
+            });
+        } else if (firstPage > 0 && lastPage == 0 && view->page() > 0) {
             QTimer::singleShot(0, preview, [this, preview] {
                 lastPage = m_clock.nsecsElapsed() / 1e6;
                 preview->accept();
@@ -71,7 +76,7 @@ public:
     {
         QString error;
         if (!ReportOutput::writePdf(set, m_file, title, &error))
-            QTextStream(stderr) << error << Qt::endl;
+            BenchSupport::fail(error);
         pages = set.pageCount();
     }
 
@@ -86,16 +91,28 @@ double peakMegabytes()
     return usage.ru_maxrss / 1024.0;
 }
 
-double timeShell(const QString &script)
+// The reference route, each tool's failure stopping the benchmark.
+double referencePdf(const QString &file, const QString &pdf)
 {
+    const QString select = QStringLiteral(
+        "set heading off; select PRO_CODIGO, PRO_DESCRICAO, PRO_CUSTO, PRO_VALORVENDA from PRODUTOS order by PRO_DESCRICAO;");
+    const QString script = QStringLiteral("set -o pipefail; echo '%1' | isql-fb -q -user %2 %3 | enscript -q -B -f Courier7 -o - "
+                                          "| ps2pdf - %4")
+                               .arg(select, Paths::databaseUser(), file, pdf);
+    QFile::remove(pdf);
     QProcess p;
     QElapsedTimer clock;
     clock.start();
-    p.start(QStringLiteral("bash"), {QStringLiteral("-o"), QStringLiteral("pipefail"), QStringLiteral("-c"), script});
-    p.waitForFinished(600000);
-    if (p.exitCode() != 0)
-        QTextStream(stderr) << "failed: " << script << "\n" << p.readAllStandardError() << Qt::endl;
-    return clock.nsecsElapsed() / 1e6;
+    p.start(QStringLiteral("bash"), {QStringLiteral("-c"), script});
+    if (!p.waitForStarted())
+        BenchSupport::fail(QStringLiteral("bash did not start: %1").arg(p.errorString()));
+    p.waitForFinished(1800000);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || QFileInfo(pdf).size() == 0)
+        BenchSupport::fail(QStringLiteral("the reference isql-fb | enscript | ps2pdf failed (exit %1):\n%2")
+                               .arg(p.exitCode())
+                               .arg(QString::fromUtf8(p.readAllStandardError())));
+    return ms;
 }
 
 }  // namespace
@@ -105,87 +122,95 @@ int main(int argc, char *argv[])
     BenchSupport::prepareWindowedRun();
     QApplication app(argc, argv);
     ClassicFonts::install();
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("products"), QStringLiteral("scale (default 100000)"), QStringLiteral("N"), QStringLiteral("100000")});
+    parser.addOption({QStringLiteral("rounds"), QStringLiteral("rounds (default 5)"), QStringLiteral("N"), QStringLiteral("5")});
+    parser.process(app);
+    DataScale scale;
+    scale.products = parser.value(QStringLiteral("products")).toInt();
+    const int rounds = parser.value(QStringLiteral("rounds")).toInt();
     QTextStream out(stdout);
-    const QString file = BenchSupport::database();
-    out << "database: " << file << Qt::endl;
+    const QString file = BenchSupport::database(scale);
+    out << "database: " << file << " (" << scale.products << " products)" << Qt::endl;
     out << "platform: " << QGuiApplication::platformName() << Qt::endl;
     QTemporaryDir dir;
-
-    // The other route first: the embedded engine lets one process at a time open the file.
-    const QString isql = QStringLiteral("isql-fb -q -user %1 %2").arg(Paths::databaseUser(), file);
-    const QString select = QStringLiteral(
-        "set heading off; select PRO_CODIGO, PRO_DESCRICAO, PRO_CUSTO, PRO_VALORVENDA from PRODUTOS order by PRO_DESCRICAO;");
-    const QString otherPdf = dir.filePath(QStringLiteral("enscript.pdf"));
-    QVector<double> other;
-    for (int i = 0; i < kPdfRuns; ++i) {
-        other << timeShell(QStringLiteral("echo '%1' | %2 | enscript -q -B -f Courier7 -o - | ps2pdf - %3")
-                               .arg(select, isql, otherPdf));
-    }
-
-    Database db;
-    db.setConnectionString(file);
-    db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
-    Transaction tr(&db);
-    MasterDataLists lists(&db, &tr);
-
-    QVector<double> firstPage, lastPage;
-    for (int i = 0; i < kPreviewRuns; ++i) {
-        QElapsedTimer clock;
-        PaintWatcher watcher(clock);
-        app.installEventFilter(&watcher);
-        clock.start();
-        lists.printProducts(nullptr);
-        app.removeEventFilter(&watcher);
-        firstPage << watcher.firstPage;
-        lastPage << watcher.lastPage;
-        tr.commit();  // closes QRelatorio: every run reads the rows again
-    }
-
-    // Where the time goes: the rows, the layout, the PDF.
-    QVector<double> fetch, layout, write;
     const QString pdf = dir.filePath(QStringLiteral("produtos.pdf"));
-    for (int i = 0; i < kPdfRuns; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        lists.QRelatorio.close();
-        lists.QRelatorio.setSql(QStringLiteral("SELECT * FROM PRODUTOS ORDER BY PRO_DESCRICAO"));
-        lists.QRelatorio.open();
-        lists.QRelatorio.fetchAll();
-        fetch << clock.nsecsElapsed() / 1e6;
-        clock.restart();
-        const PageSet pages = lists.ppRLPro.layout();
-        layout << clock.nsecsElapsed() / 1e6;
-        clock.restart();
-        QString error;
-        ReportOutput::writePdf(pages, pdf, QString(), &error);
-        write << clock.nsecsElapsed() / 1e6;
-        tr.commit();
-    }
+    const QString otherPdf = dir.filePath(QStringLiteral("enscript.pdf"));
 
-    QVector<double> toPdf;
-    PdfViewer viewer(pdf);
+    QVector<double> firstPage, lastPage, toPdf, fetch, layout, write, other;
+    QString pageBox;
+    int pages = 0;
     int rows = 0;
-    ReportViewer::install(&viewer);
-    for (int i = 0; i < kPdfRuns; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        lists.printProducts(nullptr);
-        toPdf << clock.nsecsElapsed() / 1e6;
-        rows = lists.QRelatorio.rowCount();
-        tr.commit();
-    }
-    ReportViewer::install(nullptr);
+    for (int round = 0; round < rounds; ++round) {
+        // The embedded engine lets one process at a time open the file.
+        other << referencePdf(file, otherPdf);
 
-    out << "products: " << rows << " rows, " << viewer.pages << " pages, PDF "
-        << QFileInfo(pdf).size() / 1024 << " KiB (enscript route " << QFileInfo(otherPdf).size() / 1024 << " KiB)" << Qt::endl;
-    BenchSupport::report(QStringLiteral("menu item to preview showing page 1"), firstPage);
-    BenchSupport::report(QStringLiteral("menu item to preview showing the last page"), lastPage);
-    BenchSupport::report(QStringLiteral("menu item to PDF of every page"), toPdf);
+        Database db;
+        db.setConnectionString(file);
+        db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+        Transaction tr(&db);
+        MasterDataLists lists(&db, &tr);
+        {
+            QElapsedTimer clock;
+            PaintWatcher watcher(clock);
+            app.installEventFilter(&watcher);
+            clock.start();
+            lists.printProducts(nullptr);
+            app.removeEventFilter(&watcher);
+            if (watcher.lastPage == 0)
+                BenchSupport::fail(QStringLiteral("the preview did not show the product list"));
+            firstPage << watcher.firstPage;
+            lastPage << watcher.lastPage;
+            pageBox = watcher.pageBox;
+            tr.commit();  // closes QRelatorio: every run reads the rows again
+        }
+        {
+            PdfViewer viewer(pdf);
+            ReportViewer::install(&viewer);
+            QElapsedTimer clock;
+            clock.start();
+            lists.printProducts(nullptr);
+            toPdf << clock.nsecsElapsed() / 1e6;
+            ReportViewer::install(nullptr);
+            pages = viewer.pages;
+            rows = lists.QRelatorio.rowCount();
+            tr.commit();
+        }
+        {
+            // Where the time goes: the rows, the layout, the PDF.
+            QElapsedTimer clock;
+            clock.start();
+            lists.QRelatorio.setSql(QStringLiteral("SELECT * FROM PRODUTOS ORDER BY PRO_DESCRICAO"));
+            lists.QRelatorio.open();
+            lists.QRelatorio.fetchAll();
+            fetch << clock.nsecsElapsed() / 1e6;
+            clock.restart();
+            const PageSet set = lists.ppRLPro.layout();
+            layout << clock.nsecsElapsed() / 1e6;
+            clock.restart();
+            QString error;
+            if (!ReportOutput::writePdf(set, pdf, QString(), &error))
+                BenchSupport::fail(error);
+            write << clock.nsecsElapsed() / 1e6;
+            tr.commit();
+        }
+        db.close();
+    }
+
+    out << "products: " << rows << " rows, " << pages << " pages, PDF " << QFileInfo(pdf).size() / 1024
+        << " KiB (enscript route " << QFileInfo(otherPdf).size() / 1024 << " KiB)" << Qt::endl;
+    out << "page 1 showed \"" << pageBox << "\"" << Qt::endl;
+    out << rounds << " rounds; a shared machine: other work runs beside" << Qt::endl;
+    BenchSupport::report(QStringLiteral("menu item to the preview painting page 1"), firstPage);
+    BenchSupport::report(QStringLiteral("menu item to the preview painting the last page"), lastPage);
+    BenchSupport::report(QStringLiteral("menu item to a PDF of every page"), toPdf);
     BenchSupport::report(QStringLiteral("  of which: open and fetch the rows"), fetch);
     BenchSupport::report(QStringLiteral("  of which: layout to pages"), layout);
     BenchSupport::report(QStringLiteral("  of which: write the PDF"), write);
     BenchSupport::report(QStringLiteral("isql-fb | enscript | ps2pdf, same rows"), other);
     out << "PDF ratio lumarel / enscript route: " << BenchSupport::median(toPdf) / BenchSupport::median(other) << Qt::endl;
-    out << "peak memory: " << peakMegabytes() << " MB" << Qt::endl;
+    out << "peak memory of the process: " << peakMegabytes() << " MB" << Qt::endl;
+    Database::shutdownEngine();
     return 0;
 }

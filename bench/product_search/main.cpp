@@ -9,20 +9,36 @@
 #include "Transaction.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaEnum>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTextStream>
 
-// The product window's search on every key released, from the key to the list
-// showing its first rows, over texts of different reach; and, beside it, the
-// bare statements (LIKE, and STARTING WITH where the window uses it) to their
-// first screen of rows.
+// The product window's search on every key released: from the key released to
+// the grid painted with its first screen of rows, over a table of texts of every
+// reach (prefixes, barcodes, a "%" and a word, a piece of a word, several words),
+// each text's median and 95th percentile and the pooled 95th percentile over all
+// of them. Beside it, in the same rounds, isql-fb runs the LIKE statement the
+// search stands for to its first screen of rows, timed by isql-fb itself.
+//
+// Rounds alternate isql-fb and the window (the embedded engine lets one process
+// at a time open the file), each round with a fresh window on a fresh
+// attachment, the texts in turn, so no text finds the caches warmed by its own
+// previous run.
 
 namespace {
 
-constexpr int kRuns = 30;
-constexpr int kScreenRows = 40;
+constexpr int kScreenRows = 20;
+
+struct Text
+{
+    QString name;
+    QString text;
+};
 
 void pressAndRelease(QWidget *w, QChar c)
 {
@@ -32,20 +48,35 @@ void pressAndRelease(QWidget *w, QChar c)
     QApplication::sendEvent(w, &release);
 }
 
-double firstScreen(Database &db, Transaction &tr, const QString &sql, const QString &desc, const QString &text)
+QString sqlText(const QString &s) { return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
+
+// Milliseconds isql-fb reports for each statement of the script, in order.
+QVector<double> isqlTimes(const QString &file, const QList<Text> &texts)
 {
-    Query q(&db, &tr);
-    q.setSql(sql);
-    q.setParam(QStringLiteral("desc"), desc);
-    q.setParam(QStringLiteral("codigofor"), text.left(13));
-    QElapsedTimer clock;
-    clock.start();
-    q.open();
-    while (q.rowCount() < kScreenRows && q.fetchMore(kScreenRows) > 0) {
+    QString script = QStringLiteral("set stats on;\nset heading off;\n");
+    for (const Text &t : texts) {
+        script += QStringLiteral("select first %1 * from PRODUTOS where pro_descricao like %2 or pro_codigofor = %3 "
+                                 "order by pro_descricao;\n")
+                      .arg(kScreenRows)
+                      .arg(sqlText(t.text + QLatin1Char('%')), sqlText(t.text.left(13)));
     }
-    const double ms = clock.nsecsElapsed() / 1e6;
-    q.close();
-    return ms;
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), Paths::databaseUser(), file});
+    if (!isql.waitForStarted())
+        BenchSupport::fail(QStringLiteral("isql-fb did not start: %1").arg(isql.errorString()));
+    isql.write(script.toUtf8());
+    isql.closeWriteChannel();
+    isql.waitForFinished(600000);
+    const QString output = QString::fromUtf8(isql.readAllStandardOutput() + isql.readAllStandardError());
+    if (isql.exitCode() != 0 || output.contains(QStringLiteral("Statement failed")))
+        BenchSupport::fail(QStringLiteral("isql-fb failed:\n%1").arg(output));
+    QVector<double> times;
+    static const QRegularExpression elapsed(QStringLiteral("Elapsed time= *([0-9.]+) sec"));
+    for (auto it = elapsed.globalMatch(output); it.hasNext();)
+        times << it.next().captured(1).toDouble() * 1000;
+    if (times.size() != texts.size())
+        BenchSupport::fail(QStringLiteral("isql-fb gave %1 timings for %2 statements:\n%3").arg(times.size()).arg(texts.size()).arg(output));
+    return times;
 }
 
 }  // namespace
@@ -54,36 +85,59 @@ int main(int argc, char *argv[])
 {
     BenchSupport::prepareWindowedRun();
     QApplication app(argc, argv);
-    const DataScale scale;
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("products"), QStringLiteral("scale (default 100000)"), QStringLiteral("N"), QStringLiteral("100000")});
+    parser.addOption({QStringLiteral("rounds"), QStringLiteral("rounds over the table of texts (default 30)"), QStringLiteral("N"), QStringLiteral("30")});
+    parser.process(app);
+    DataScale scale;
+    scale.products = parser.value(QStringLiteral("products")).toInt();
+    const int rounds = parser.value(QStringLiteral("rounds")).toInt();
     const QString file = BenchSupport::database(scale);
     QTextStream out(stdout);
     out << "database: " << file << " (" << scale.products << " products)" << Qt::endl;
+    out << "platform: " << QGuiApplication::platformName() << Qt::endl;
 
-    const QList<QPair<QString, QString>> texts{
+    const QList<Text> texts{
         {QStringLiteral("one letter"), QStringLiteral("A")},
         {QStringLiteral("common prefix"), QStringLiteral("ANEL DOU")},
         {QStringLiteral("rare prefix that sorts late"), QStringLiteral("TORNOZELEIRA MADEIRA ÔNIX LUA")},
         {QStringLiteral("full description"), DataGenerator::description(scale.seed, 77777)},
         {QStringLiteral("barcode"), DataGenerator::barcode(54321)},
-        {QStringLiteral("% + word"), QStringLiteral("%BORBOLETA")},
+        {QStringLiteral("% alone"), QStringLiteral("%")},
+        {QStringLiteral("% + letter"), QStringLiteral("%T")},
+        {QStringLiteral("% + two letters"), QStringLiteral("%TI")},
+        {QStringLiteral("% + piece of a word"), QStringLiteral("%TIA")},
+        {QStringLiteral("% + word that starts descriptions"), QStringLiteral("%TIARA")},
+        {QStringLiteral("% + word inside descriptions"), QStringLiteral("%BORBOLETA")},
+        {QStringLiteral("% + piece inside a word"), QStringLiteral("%PÉROLA")},
+        {QStringLiteral("% + rare reference"), QStringLiteral("%77777")},
         {QStringLiteral("% + rare words"), QStringLiteral("%ÔNIX LUA 60CM")},
+        {QStringLiteral("% + words in order, % between"), QStringLiteral("%ANEL%CORAÇÃO%40CM")},
+        {QStringLiteral("prefix, %, word"), QStringLiteral("BRINCO%ESTRELA")},
     };
 
-    Database db;
-    db.setConnectionString(file);
-    db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
-    Transaction tr(&db);
-    {
-        TFCadProdutos w(&db, &tr);
-        w.show();
-        QApplication::processEvents();
-        auto *loc = w.findChild<QLineEdit *>(QStringLiteral("ELoc"));
-        auto *grid = w.findChild<DataGrid *>(QStringLiteral("DBGLoc"));
-        out << "\nsearch per key released, to the list's first rows painted (" << kRuns << " runs each)" << Qt::endl;
-        for (const auto &[name, text] : texts) {
-            QVector<double> samples;
-            int rows = 0;
-            for (int i = 0; i < kRuns; ++i) {
+    QVector<QVector<double>> window(texts.size()), isql(texts.size());
+    QVector<int> held(texts.size());
+    QVector<ProductSearch::Way> ways(texts.size());
+    for (int round = 0; round < rounds; ++round) {
+        const QVector<double> reference = isqlTimes(file, texts);
+        for (int i = 0; i < texts.size(); ++i)
+            isql[i] << reference[i];
+
+        Database db;
+        db.setConnectionString(file);
+        db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+        Transaction tr(&db);
+        {
+            TFCadProdutos w(&db, &tr);
+            w.show();
+            QApplication::processEvents();
+            auto *loc = w.findChild<QLineEdit *>(QStringLiteral("ELoc"));
+            auto *grid = w.findChild<DataGrid *>(QStringLiteral("DBGLoc"));
+            auto *search = w.findChild<ProductSearch *>();
+            for (int i = 0; i < texts.size(); ++i) {
+                const QString &text = texts[i].text;
                 loc->setText(text.chopped(1));
                 loc->end(false);
                 QElapsedTimer clock;
@@ -91,28 +145,30 @@ int main(int argc, char *argv[])
                 pressAndRelease(loc, text.back());
                 QApplication::processEvents();
                 grid->viewport()->repaint();
-                samples << clock.nsecsElapsed() / 1e6;
-                rows = grid->model()->rowCount();
+                window[i] << clock.nsecsElapsed() / 1e6;
+                held[i] = grid->model()->rowCount();
+                ways[i] = search->lastWay();
             }
-            BenchSupport::report(QStringLiteral("%1 \"%2\" (%3 rows held)").arg(name, text).arg(rows), samples);
         }
+        tr.commit();
+        db.close();
     }
 
-    out << "\nthe bare statements to " << kScreenRows << " rows" << Qt::endl;
-    for (const auto &[name, text] : texts) {
-        QVector<double> like;
-        QVector<double> prefix;
-        for (int i = 0; i < kRuns; ++i) {
-            like << firstScreen(db, tr, ProductSearch::likeSql(), text + QLatin1Char('%'), text);
-            if (!ProductSearch::hasWildcards(text))
-                prefix << firstScreen(db, tr, ProductSearch::prefixSql(), text, text);
-        }
-        BenchSupport::report(QStringLiteral("LIKE           %1").arg(name), like);
-        if (!prefix.isEmpty())
-            BenchSupport::report(QStringLiteral("STARTING WITH  %1").arg(name), prefix);
+    out << "\nkey released to the first screen of rows painted, and isql-fb running the LIKE statement to "
+        << kScreenRows << " rows (" << rounds << " rounds; a shared machine: other work runs beside)" << Qt::endl;
+    const QMetaEnum wayNames = QMetaEnum::fromType<ProductSearch::Way>();
+    QVector<double> pooled, pooledIsql;
+    for (int i = 0; i < texts.size(); ++i) {
+        BenchSupport::report(QStringLiteral("%1 \"%2\" [%3, %4 rows held]")
+                                 .arg(texts[i].name, texts[i].text, QString::fromLatin1(wayNames.valueToKey(int(ways[i]))))
+                                 .arg(held[i]),
+                             window[i]);
+        BenchSupport::report(QStringLiteral("    isql-fb, LIKE"), isql[i]);
+        pooled += window[i];
+        pooledIsql += isql[i];
     }
-    tr.commit();
-    db.close();
+    BenchSupport::report(QStringLiteral("\nevery text, pooled: the search"), pooled);
+    BenchSupport::report(QStringLiteral("every text, pooled: isql-fb, LIKE"), pooledIsql);
     Database::shutdownEngine();
     return 0;
 }

@@ -1,77 +1,173 @@
 #include "BenchSupport.h"
+#include "ButtonPanelMnemonics.h"
 #include "ClassicFonts.h"
 #include "Database.h"
+#include "FileDialogColumns.h"
 #include "Paths.h"
+#include "QtTranslations.h"
 #include "Query.h"
+#include "TFUntLogin.h"
 #include "TFrmPrincipal.h"
 #include "Transaction.h"
+#include "UpperCaseLineEdit.h"
 #include "Windows.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QProcess>
+#include <QPushButton>
 #include <QTextStream>
 #include <QTimer>
 #include <QWindow>
 
-// Start-up to the main window shown, and opening "select * from PRODUTOS" to its
-// first screen of rows, each beside isql-fb doing the same work on the same data.
+// Start-up as a whole process: from the program started to the login window
+// shown over the main window, then, as a separate figure, the first attach to
+// the database, which the real program makes when its first window opens
+// (with the check that the database is of this version). And the first screen
+// of "select * from PRODUTOS" as a whole process (start, attach, 40 rows, end).
+// Beside each, isql-fb doing the same work on the same data as a whole process,
+// in the same rounds.
 
 namespace {
 
-constexpr int kRuns = 15;
 constexpr int kScreenRows = 40;
 
-// The child: the program's own start-up, ending when the main window is exposed.
-int child(int argc, char *argv[])
+// The program's own start-up, step by step as main() takes it: it prints
+// "login" when the login window is shown, then logs in and prints how long the
+// first attach took.
+int startupChild(int argc, char *argv[])
 {
     BenchSupport::prepareWindowedRun();
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Lumarel"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/art/lumarel.svg")));
     ClassicFonts::install();
+    QtTranslations::install();
+    FileDialogColumns::install();
+    ButtonPanelMnemonics::install();
     TFrmPrincipal w;
-    w.feitologin = true;  // the login waits for a person
     Windows::install(w);
     w.show();
+    QTextStream out(stdout);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-        if (w.windowHandle() && w.windowHandle()->isExposed()) {
-            QTextStream(stdout) << "shown" << Qt::endl;
+        auto *login = qobject_cast<TFUntLogin *>(QApplication::activeModalWidget());
+        if (!login || !login->windowHandle() || !login->windowHandle()->isExposed())
+            return;
+        poll.stop();
+        out << "login" << Qt::endl;
+        login->EDTUsu->setText(QStringLiteral("ZIZI"));
+        login->EDTSenha->setText(QStringLiteral("ZIZI"));
+        login->BBConfirmar->click();
+        QTimer::singleShot(0, &app, [&] {
+            QElapsedTimer clock;
+            clock.start();
+            w.DBJoias.open();
+            out << "attach " << clock.nsecsElapsed() / 1e6 << Qt::endl;
             QCoreApplication::exit(0);
-        }
+        });
     });
     poll.start(1);
     return QApplication::exec();
 }
 
-double timeProcess(const QString &program, const QStringList &args, const QByteArray &input = {},
-                   const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+// The first screen of products as a whole process.
+int firstScreenChild(int argc, char *argv[], const QString &file)
+{
+    QCoreApplication app(argc, argv);
+    Paths::prepareFirebirdEnvironment();
+    Database db;
+    db.setConnectionString(file);
+    db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    Transaction tr(&db);
+    Query q(&db, &tr);
+    q.setSql(QStringLiteral("select * from PRODUTOS"));
+    q.open();
+    q.fetchMore(kScreenRows - q.rowCount());
+    const bool whole = q.rowCount() == kScreenRows;
+    q.close();
+    tr.commit();
+    db.close();
+    Database::shutdownEngine();
+    return whole ? 0 : 1;
+}
+
+struct Run
+{
+    double untilLogin = 0;  // ms from start to the login shown
+    double attach = 0;      // ms of the first attach
+};
+
+Run startup(const QProcessEnvironment &env)
 {
     QProcess p;
     p.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--startup-child")});
+    Run run;
+    QByteArray output;
+    while (p.waitForReadyRead(60000)) {
+        output += p.readAllStandardOutput();
+        if (run.untilLogin == 0 && output.contains("login\n"))
+            run.untilLogin = clock.nsecsElapsed() / 1e6;
+        if (output.contains("attach "))
+            break;
+    }
+    p.waitForFinished(60000);
+    output += p.readAllStandardOutput();
+    const qsizetype at = output.indexOf("attach ");
+    if (p.exitCode() != 0 || run.untilLogin == 0 || at < 0)
+        BenchSupport::fail(QStringLiteral("the program's start-up failed:\n%1%2")
+                               .arg(QString::fromUtf8(output), QString::fromUtf8(p.readAllStandardError())));
+    run.attach = output.mid(at + 7).trimmed().toDouble();
+    return run;
+}
+
+double wholeProcess(const QString &program, const QStringList &args, const QByteArray &input = {})
+{
+    QProcess p;
     p.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer clock;
     clock.start();
     p.start(program, args);
-    p.waitForStarted();
+    if (!p.waitForStarted())
+        BenchSupport::fail(QStringLiteral("%1 did not start: %2").arg(program, p.errorString()));
     if (!input.isEmpty()) {
         p.write(input);
         p.closeWriteChannel();
     }
     p.waitForFinished(120000);
-    return clock.nsecsElapsed() / 1e6;
+    const double ms = clock.nsecsElapsed() / 1e6;
+    const QByteArray errors = p.readAllStandardError();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || errors.contains("Statement failed"))
+        BenchSupport::fail(QStringLiteral("%1 failed:\n%2").arg(program, QString::fromUtf8(errors)));
+    return ms;
 }
 
 }  // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc > 1 && qstrcmp(argv[1], "--child") == 0)
-        return child(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--startup-child") == 0)
+        return startupChild(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], "--first-screen-child") == 0)
+        return firstScreenChild(argc, argv, QString::fromLocal8Bit(argv[2]));
 
     QCoreApplication app(argc, argv);
-    const QString file = BenchSupport::database();
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("products"), QStringLiteral("scale (default 100000)"), QStringLiteral("N"), QStringLiteral("100000")});
+    parser.addOption({QStringLiteral("runs"), QStringLiteral("runs of each (default 15)"), QStringLiteral("N"), QStringLiteral("15")});
+    parser.process(app);
+    DataScale scale;
+    scale.products = parser.value(QStringLiteral("products")).toInt();
+    const int runs = parser.value(QStringLiteral("runs")).toInt();
+    const QString file = BenchSupport::database(scale);
     QTextStream out(stdout);
-    out << "database: " << file << Qt::endl;
+    out << "database: " << file << " (" << scale.products << " products)" << Qt::endl;
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUILMARK_DATABASE"), file);
@@ -79,40 +175,28 @@ int main(int argc, char *argv[])
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     out << "platform: " << env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb (DISPLAY)")) << Qt::endl;
 
-    QVector<double> startup, isqlStart, isqlAll, isqlScreen, openScreen, openAll;
+    QVector<double> untilLogin, attach, isqlAttach, firstScreen, isqlScreen;
     const QString isql = QStringLiteral("isql-fb");
     const QStringList isqlArgs{QStringLiteral("-q"), QStringLiteral("-user"), Paths::databaseUser(), file};
-    for (int i = 0; i < kRuns; ++i) {
-        startup << timeProcess(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")}, {}, env);
-        isqlStart << timeProcess(isql, isqlArgs, "quit;\n");
-        isqlScreen << timeProcess(isql, isqlArgs, "select first 40 * from PRODUTOS;\nquit;\n");
-        isqlAll << timeProcess(isql, isqlArgs, "select * from PRODUTOS;\nquit;\n");
+    const QByteArray screen = QStringLiteral("select first %1 * from PRODUTOS;\nquit;\n").arg(kScreenRows).toUtf8();
+    for (int i = 0; i < runs; ++i) {
+        const Run run = startup(env);
+        untilLogin << run.untilLogin;
+        attach << run.attach;
+        isqlAttach << wholeProcess(isql, isqlArgs, "quit;\n");
+        firstScreen << wholeProcess(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-screen-child"), file});
+        isqlScreen << wholeProcess(isql, isqlArgs, screen);
     }
 
-    Database db;
-    db.setConnectionString(file);
-    db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
-    Transaction tr(&db);
-    for (int i = 0; i < kRuns; ++i) {
-        Query q(&db, &tr);
-        q.setSql(QStringLiteral("select * from PRODUTOS"));
-        QElapsedTimer clock;
-        clock.start();
-        q.open();
-        q.fetchMore(kScreenRows - q.rowCount());
-        openScreen << clock.nsecsElapsed() / 1e6;
-        q.fetchAll();
-        openAll << clock.nsecsElapsed() / 1e6;
-        if (q.rowCount() < 100000 && i == 0)
-            out << "note: only " << q.rowCount() << " products" << Qt::endl;
-        tr.commit();
-    }
-
-    BenchSupport::report(QStringLiteral("lumarel start-up to main window shown"), startup);
-    BenchSupport::report(QStringLiteral("isql-fb start, attach, quit"), isqlStart);
-    BenchSupport::report(QStringLiteral("open select * from PRODUTOS, first 40 rows (lumarel, attached)"), openScreen);
-    BenchSupport::report(QStringLiteral("isql-fb select first 40 * from PRODUTOS (process with attach)"), isqlScreen);
-    BenchSupport::report(QStringLiteral("open select * from PRODUTOS, all rows (lumarel, attached)"), openAll);
-    BenchSupport::report(QStringLiteral("isql-fb select * from PRODUTOS, all rows (process with attach)"), isqlAll);
+    out << "\n" << runs << " runs of each, alternating; a shared machine: other work runs beside" << Qt::endl;
+    BenchSupport::report(QStringLiteral("lumarel start to the login window shown over the main window"), untilLogin);
+    BenchSupport::report(QStringLiteral("lumarel first attach, when the first window opens (with the version check)"), attach);
+    BenchSupport::report(QStringLiteral("isql-fb start, attach, quit (process)"), isqlAttach);
+    BenchSupport::report(QStringLiteral("lumarel select * from PRODUTOS, first %1 rows, cold (process, attach included)").arg(kScreenRows),
+                         firstScreen);
+    BenchSupport::report(QStringLiteral("isql-fb select first %1 * from PRODUTOS (process, attach included)").arg(kScreenRows),
+                         isqlScreen);
+    out << "ratio first screen lumarel / isql-fb: " << BenchSupport::median(firstScreen) / BenchSupport::median(isqlScreen)
+        << Qt::endl;
     return 0;
 }
