@@ -234,7 +234,7 @@ QString PeriodReports::title(Kind kind)
     return QStringLiteral("Relatório de estoque");
 }
 
-PageSet PeriodReports::build(Kind kind, const QDate &from, const QDate &to)
+Report &PeriodReports::open(Kind kind, const QDate &from, const QDate &to)
 {
     Query &q = query(kind);
     q.close();
@@ -245,8 +245,16 @@ PageSet PeriodReports::build(Kind kind, const QDate &from, const QDate &to)
     if (kind == Kind::Compras)
         QFor.open();  // the supplier's name comes from it
     q.open();
-    return report(kind).layout();
+    if (kind == Kind::Estoque) {
+        Query count(q.database(), q.transaction());
+        count.setSql(QStringLiteral("select count(*) from produtos"));
+        count.open();
+        ppRLEstoque.setExpectedRows(count.value(0, 0).toInt());
+    }
+    return report(kind);
 }
+
+PageSet PeriodReports::build(Kind kind, const QDate &from, const QDate &to) { return open(kind, from, to).layout(); }
 
 void PeriodReports::addHeading(Report &report, ReportBand &band, const QString &companyVariable,
                                const QString &titleVariable, const QString &titleText)

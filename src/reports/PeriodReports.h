@@ -25,8 +25,12 @@ public:
     // period the period queries hold no rows.
     void openQueries();
 
-    // Closes the report's query, sets the period, opens it and lays the report
-    // out. Throws DbError when the query or its rows fail.
+    // Closes the report's query, sets the period and opens it: the report is
+    // ready to be laid out. The stock report is told how many products it
+    // lists, so that its preview shows page 1 before every product's stock is
+    // read. Throws DbError when the query fails.
+    Report &open(Kind kind, const QDate &from, const QDate &to);
+    // open() and the whole layout. Throws DbError when the query or its rows fail.
     PageSet build(Kind kind, const QDate &from, const QDate &to);
     static QString title(Kind kind);
 

@@ -111,10 +111,10 @@ void TFUntRelatorio::BBGerarClick()
     // A date box left half typed says so and takes the focus back.
     if (kind != PeriodReports::Kind::Estoque && (!edtDtInicial->check() || !edtDtFinal->check()))
         return;
-    PageSet pages;
+    Report *report = nullptr;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        pages = relatorios.build(kind, edtDtInicial->date(), edtDtFinal->date());
+        report = &relatorios.open(kind, edtDtInicial->date(), edtDtFinal->date());
     } catch (const DbError &e) {
         QGuiApplication::restoreOverrideCursor();
         MessageBoxes::error(this, e.message());
@@ -125,5 +125,10 @@ void TFUntRelatorio::BBGerarClick()
     QString title = PeriodReports::title(kind);
     if (title.endsWith(QLatin1Char(':')))
         title.chop(1);
-    ReportViewer::present(this, title, pages);
+    // The preview shows page 1 while the rest is laid out.
+    try {
+        ReportViewer::present(this, title, *report);
+    } catch (const DbError &e) {
+        MessageBoxes::error(this, e.message());
+    }
 }

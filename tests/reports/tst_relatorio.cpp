@@ -1,6 +1,7 @@
 #include "ClassicFonts.h"
 #include "DateBox.h"
 #include "MessageRecorder.h"
+#include "PreviewWindow.h"
 #include "ReportRecorder.h"
 #include "TFUntRelatorio.h"
 #include "TestDatabase.h"
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,6 +29,7 @@ private slots:
     void eachChoiceShowsItsReportOverThePeriod();
     void halfTypedDateIsRefusedBeforeAnyReport();
     void databaseErrorIsShownAndTheWindowStaysUsable();
+    void stockPreviewOpensOnPageOneOfAll();
 };
 
 namespace {
@@ -284,3 +287,35 @@ void TestRelatorio::databaseErrorIsShownAndTheWindowStaysUsable()
 
 QTEST_MAIN(TestRelatorio)
 #include "tst_relatorio.moc"
+
+// The stock report lists every product: its preview opens on page 1, which
+// already says how many pages there are, before every product's stock is read.
+void TestRelatorio::stockPreviewOpensOnPageOneOfAll()
+{
+    TestDatabase t;
+    QStringList inserts;
+    for (int code = 1; code <= 2500; ++code)
+        inserts << QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO, PRO_CUSTO, PRO_VALORVENDA)"
+                                  " values (%1, 'PRODUTO %1', 1, 2)").arg(code);
+    t.execute(inserts);
+    MessageRecorder messages;
+    TFUntRelatorio w(&t.db(), &t.tr());
+    showActive(w);
+    w.CBRel->setCurrentIndex(int(PeriodReports::Kind::Estoque));
+    QString pageBox;
+    int read = -1;  // products read when page 1 shows
+    QTimer::singleShot(0, [&] {
+        auto *preview = qobject_cast<PreviewWindow *>(QApplication::activeModalWidget());
+        if (!preview)
+            return;
+        pageBox = preview->findChild<QSpinBox *>(QStringLiteral("pageBox"))->text();
+        read = w.relatorios.QEstoque.rowCount();
+        preview->close();
+    });
+    QTest::mouseClick(w.BBGerar, Qt::LeftButton);
+    QVERIFY(messages.shown().isEmpty());
+    const int pages = w.relatorios.build(PeriodReports::Kind::Estoque, QDate(), QDate()).pageCount();
+    QVERIFY(pages > 10);
+    QCOMPARE(pageBox, QStringLiteral("Página 1 de %1").arg(pages));
+    QVERIFY(read < 2500);
+}
