@@ -310,13 +310,17 @@ void ProductSearch::prepareWords(Query &list, const QString &pattern, const QStr
             // The longest word says most about the description.
             const QString word = *std::max_element(singleWords.cbegin(), singleWords.cend(),
                                                    [](const QString &a, const QString &b) { return a.size() < b.size(); });
+            // A text that does not start with a wildcard narrows the word's
+            // descriptions to those starting with its beginning, a range of the index.
             m_way = Way::Word;
             list.setParam(QStringLiteral("palavra"), word);
+            list.setParam(QStringLiteral("inicio"), start);
             list.setSql(kSelect + QStringLiteral("from PRODUTOS_PALAVRAS g\n"
-                                       "join PRODUTOS p on p.pro_codigo = g.pro_codigo\n"
-                                       "where g.palavra = :palavra and g.pro_descricao like :desc\n"
-                                       "  and p.pro_descricao = g.pro_descricao and p.pro_descricao like :desc\n"
-                                       "order by g.palavra, g.pro_descricao, g.pro_registro"));
+                                                 "join PRODUTOS p on p.pro_codigo = g.pro_codigo\n"
+                                                 "where g.palavra = :palavra and g.pro_descricao starting with :inicio\n"
+                                                 "  and g.pro_descricao like :desc\n"
+                                                 "  and p.pro_descricao = g.pro_descricao and p.pro_descricao like :desc\n"
+                                                 "order by g.palavra, g.pro_descricao, g.pro_registro"));
             return;
         }
         if (fewestWords) {

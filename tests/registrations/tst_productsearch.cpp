@@ -152,6 +152,7 @@ void TestProductSearch::sameRowsAsLike_data()
     QTest::newRow("percent at the end") << "ÂN%" << Way::Sorted << 1;
     QTest::newRow("one word, many products") << "%PRATA" << Way::Word << 1102;
     QTest::newRow("several words: the longest is read") << "%PRATA 925 REF 1" << Way::Word << 444;
+    QTest::newRow("a word after the start of the description") << "TIARA%925 REF 1" << Way::Word << 444;
     QTest::newRow("piece of two words, many products") << "%TIAR" << Way::FromFirst << 1101;
     QTest::newRow("many products and a barcode alike") << "%TIARA" << Way::Like << 1101;
     QTest::newRow("a piece no word holds") << "%QQQ" << Way::BarcodeOnly << 1;
