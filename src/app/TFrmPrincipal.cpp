@@ -198,7 +198,7 @@ void TFrmPrincipal::atualizabanco()
     aviso.setFrameStyle(QFrame::Box);
     aviso.setMargin(24);
     aviso.show();
-    aviso.repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);  // shown before the work starts
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         Schema::upgrade(DBJoias);

@@ -2,8 +2,8 @@
 
 #include "DbError.h"
 #include "PageView.h"
-#include "ReportRun.h"
 #include "ReportOutput.h"
+#include "ReportRun.h"
 #include "TextMetrics.h"
 #include "ThumbnailModel.h"
 
@@ -271,6 +271,7 @@ void PreviewWindow::pageCountChanged()
     m_pageBox->setSuffix(QStringLiteral(" de %1").arg(count));
     m_thumbnailModel->pagesChanged();
     m_view->update();
+    pageChanged();  // the list was drawn anew: the page shown is selected again
 }
 
 void PreviewWindow::goToPage(int page)
