@@ -37,12 +37,30 @@ void PagePainter::paint(QPainter &painter, const PageSet &pages, int page, QPoin
 
     painter.save();
     painter.setPen(Qt::black);
+    // Texts of one font on one line go to the device as one run: a device that
+    // writes (PDF, printer) pays a little for every run it is given.
     QVector<quint32> glyphs;
     QVector<QPointF> positions;
+    QVector<quint32> lineGlyphs;
+    QVector<QPointF> linePositions;
+    int lineFont = -1;
+    qreal lineBaseline = 0;
     QGlyphRun run;
+    auto flush = [&] {
+        if (lineGlyphs.isEmpty())
+            return;
+        run.setRawFont(fonts[lineFont]);
+        run.setGlyphIndexes(lineGlyphs);
+        run.setPositions(linePositions);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+        run.clear();
+        lineGlyphs.clear();
+        linePositions.clear();
+    };
     for (const PageItem &item : pages.page(page)) {
         QRectF r = toDevice(item.rect);
         if (item.kind == PageItem::Kind::Fill) {
+            flush();
             // A thin rule stays visible at small zooms.
             r.setHeight(qMax(r.height(), 1.0));
             r.setWidth(qMax(r.width(), 1.0));
@@ -56,6 +74,8 @@ void PagePainter::paint(QPainter &painter, const PageSet &pages, int page, QPoin
             x = r.right() - width;
         else if (item.alignment & Qt::AlignHCenter)
             x = r.center().x() - width / 2;
+        qsizetype first = 0;
+        qsizetype last = glyphs.size();
         if (width > r.width()) {
             // A text wider than its box is cut at its edges, between whole glyphs.
             QVector<qreal> edges;
@@ -63,15 +83,19 @@ void PagePainter::paint(QPainter &painter, const PageSet &pages, int page, QPoin
             for (const QPointF &p : std::as_const(positions))
                 edges.append(p.x());
             edges.append(width);
-            const auto [first, last] = TextMetrics::wholeGlyphs(edges, x, r.left(), r.right());
-            glyphs = glyphs.mid(first, last - first);
-            positions = positions.mid(first, last - first);
+            std::tie(first, last) = TextMetrics::wholeGlyphs(edges, x, r.left(), r.right());
         }
-        run.setRawFont(font);
-        run.setGlyphIndexes(glyphs);
-        run.setPositions(positions);
-        painter.drawGlyphRun(QPointF(x, r.top() + font.ascent()), run);
-        run.clear();  // leaves the glyph lists unshared for the next text
+        const qreal baseline = r.top() + font.ascent();
+        if (item.font != lineFont || baseline != lineBaseline) {
+            flush();
+            lineFont = item.font;
+            lineBaseline = baseline;
+        }
+        for (qsizetype i = first; i < last; ++i) {
+            lineGlyphs.append(glyphs[i]);
+            linePositions.append(QPointF(x + positions[i].x(), baseline + positions[i].y()));
+        }
     }
+    flush();
     painter.restore();
 }
