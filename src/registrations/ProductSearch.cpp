@@ -12,8 +12,8 @@ constexpr int kFewRows = 300;
 // A piece held by more words than this narrows nothing worth the lookups.
 constexpr int kFewWords = 32;
 
-// What every statement lists of a product (p).
-// The record version goes with the row: a save checks it.
+// What every statement lists of a product (p): its columns and the record
+// version that a save checks.
 const QString kSelect = QStringLiteral("select %1 ").arg(Query::columnsWithVersion(QStringLiteral("p")));
 
 // Equal descriptions come in the order of their rows in the table, as the
@@ -125,9 +125,10 @@ ProductSearch::~ProductSearch() = default;
 
 QString ProductSearch::likeSql()
 {
-    return QStringLiteral("select PRODUTOS.*, PRODUTOS.RDB$RECORD_VERSION from PRODUTOS\n"
+    return QStringLiteral("select %1 from PRODUTOS\n"
                           "where pro_descricao like :desc or pro_codigofor=:codigofor\n"
-                          "order by pro_descricao");
+                          "order by pro_descricao")
+        .arg(Query::columnsWithVersion(QStringLiteral("PRODUTOS")));
 }
 
 bool ProductSearch::hasWildcards(const QString &text)
