@@ -227,7 +227,7 @@ QVariant ProductSearch::firstDescription(const QStringList &words)
 
 void ProductSearch::prepare(Query &list, const QString &text)
 {
-    wordIndexReady();
+    const bool words = wordIndexReady();  // the first search readies every lookup
     const QString barcode = text.left(13);
     list.setParam(QStringLiteral("codigofor"), barcode);
     if (!hasWildcards(text)) {
@@ -237,7 +237,7 @@ void ProductSearch::prepare(Query &list, const QString &text)
             list.setSql(kSelect + QStringLiteral("from PRODUTOS p\n"
                                                  "where p.pro_descricao starting with :desc\n"
                                                  "order by p.pro_descricao"));
-        } else if (wordIndexReady() && prefixRows(text) <= kFewRows) {
+        } else if (words && prefixRows(text) <= kFewRows) {
             m_way = Way::Sorted;
             list.setSql(kSelect + QStringLiteral("from PRODUTOS p\n"
                                                  "where p.pro_descricao starting with :desc or p.pro_codigofor = :codigofor\n")
@@ -252,7 +252,7 @@ void ProductSearch::prepare(Query &list, const QString &text)
     }
     const QString pattern = text + QLatin1Char('%');
     list.setParam(QStringLiteral("desc"), pattern);
-    if (wordIndexReady()) {
+    if (words) {
         prepareWords(list, pattern, barcode);
         return;
     }
@@ -268,7 +268,7 @@ void ProductSearch::prepareWords(Query &list, const QString &pattern, const QStr
         int products = 0;
     };
     std::optional<Candidates> fewest;
-    QStringList singleWords;           // needs that one word meets, however many products it has
+    QStringList singleWords;                 // needs that one word meets, however many products it has
     std::optional<QStringList> fewestWords;  // the need with the fewest words
     for (const WordNeed &need : wordNeeds(pattern)) {
         const std::optional<QStringList> words =
