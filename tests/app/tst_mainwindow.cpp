@@ -705,9 +705,10 @@ static QStringList letterClashes(QWidget *window)
     return problems;
 }
 
-// Every window the main window opens, through every menu item and the feedback
-// picture: a window wired in later is checked the day it is wired.
-void TestMainWindow::sharedLettersGoToTheButtonPanel()
+// Runs a check on every window the main window opens, through every menu item
+// and the feedback picture, so a window wired in later is checked the day it is
+// wired; returns what the check found, and which windows opened.
+static QStringList checkEveryWindow(const std::function<QStringList(QDialog *)> &check, QStringList *opened)
 {
     TestDatabase t;
     MessageRecorder messages;
@@ -717,11 +718,10 @@ void TestMainWindow::sharedLettersGoToTheButtonPanel()
     w.DBJoias.setConnectionString(t.connectionString());
     Windows::install(w);
     showActive(w);
-    QStringList opened;
     QStringList problems;
     const auto look = [&](QDialog *window) {
-        opened << window->objectName();
-        problems << letterClashes(window);
+        *opened << window->objectName();
+        problems << check(window);
     };
     const auto actions = w.findChildren<QAction *>();
     for (QAction *action : actions) {
@@ -734,6 +734,13 @@ void TestMainWindow::sharedLettersGoToTheButtonPanel()
         ModalWatcher watcher(look);
         QTest::mouseClick(w.ImgDuvidas, Qt::LeftButton);
     }
+    return problems;
+}
+
+void TestMainWindow::sharedLettersGoToTheButtonPanel()
+{
+    QStringList opened;
+    QStringList problems = checkEveryWindow(letterClashes, &opened);
     TFUntLogin login;
     showActive(login);
     problems << letterClashes(&login);
@@ -789,29 +796,10 @@ static QStringList enterFallsThrough(QDialog *window)
 
 void TestMainWindow::enterPressesOnlyTheFocusedButton()
 {
-    TestDatabase t;
-    MessageRecorder messages;
-    ReportRecorder viewer;
-    TFrmPrincipal w;
-    w.feitologin = true;
-    w.DBJoias.setConnectionString(t.connectionString());
-    Windows::install(w);
-    showActive(w);
     QStringList opened;
-    QStringList problems;
-    const auto look = [&](QDialog *window) {
-        opened << window->objectName();
-        problems << enterFallsThrough(window);
-    };
-    const auto actions = w.findChildren<QAction *>();
-    for (QAction *action : actions) {
-        if (!action->objectName().startsWith(QLatin1String("mnu")) || action->objectName() == QLatin1String("mnuFechar"))
-            continue;
-        ModalWatcher watcher(look);
-        action->trigger();
-    }
+    const QStringList problems = checkEveryWindow(enterFallsThrough, &opened);
     for (const char *window : {"TFCadFornecedores", "TFCadVendedor", "TFCadProdutos", "TFUntCompra", "TFUntAbastecer",
-                               "TFUntBaixar", "TFUntEtiqueta", "TFUntRelatorio"})
+                               "TFUntBaixar", "TFUntEtiqueta", "TFUntRelatorio", "TFDuvidas"})
         QVERIFY2(opened.contains(QLatin1String(window)), qPrintable(opened.join(QLatin1Char(' '))));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
