@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "DbError.h"
+#include "FieldBinding.h"
 #include "FieldText.h"
 #include "MessageBoxes.h"
 
@@ -25,16 +26,8 @@ void DataBoundEdit::bind(DataSet *ds, const QString &fieldName)
         disconnect(m_ds, nullptr, this, nullptr);
     m_ds = ds;
     m_field = fieldName;
-    if (ds) {
-        connect(ds, &DataSet::afterOpen, this, &DataBoundEdit::fieldsChanged);
-        connect(ds, &DataSet::afterClose, this, &DataBoundEdit::showField);
-        connect(ds, &DataSet::afterScroll, this, &DataBoundEdit::showField);
-        connect(ds, &DataSet::stateChanged, this, &DataBoundEdit::showField);
-        connect(ds, &DataSet::rowChanged, this, [this](int row) {
-            if (m_ds && row == m_ds->currentRow())
-                showField();
-        });
-    }
+    if (ds)
+        FieldBinding::follow(ds, this, [this] { fieldsChanged(); }, [this] { showField(); });
     fieldsChanged();
 }
 

@@ -1,6 +1,7 @@
 #include "DateBox.h"
 
 #include "DbError.h"
+#include "FieldBinding.h"
 #include "FieldExit.h"
 #include "MessageBoxes.h"
 
@@ -76,16 +77,8 @@ void DateBox::bind(DataSet *ds, const QString &fieldName)
         disconnect(m_ds, nullptr, this, nullptr);
     m_ds = ds;
     m_field = fieldName;
-    if (ds) {
-        connect(ds, &DataSet::afterOpen, this, &DateBox::showField);
-        connect(ds, &DataSet::afterClose, this, &DateBox::showField);
-        connect(ds, &DataSet::afterScroll, this, &DateBox::showField);
-        connect(ds, &DataSet::stateChanged, this, &DateBox::showField);
-        connect(ds, &DataSet::rowChanged, this, [this](int row) {
-            if (m_ds && row == m_ds->currentRow())
-                showField();
-        });
-    }
+    if (ds)
+        FieldBinding::follow(ds, this, [this] { showField(); }, [this] { showField(); });
     showField();
 }
 

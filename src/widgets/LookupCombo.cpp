@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "DataSetModel.h"
 #include "DbError.h"
+#include "FieldBinding.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -44,14 +45,7 @@ void LookupCombo::bindField(DataSet *ds, const QString &fieldName)
         disconnect(m_boundSet, nullptr, this, nullptr);
     m_boundSet = ds;
     m_boundField = fieldName;
-    connect(ds, &DataSet::afterOpen, this, &LookupCombo::showField);
-    connect(ds, &DataSet::afterClose, this, &LookupCombo::showField);
-    connect(ds, &DataSet::afterScroll, this, &LookupCombo::showField);
-    connect(ds, &DataSet::stateChanged, this, &LookupCombo::showField);
-    connect(ds, &DataSet::rowChanged, this, [this](int row) {
-        if (m_boundSet && row == m_boundSet->currentRow())
-            showField();
-    });
+    FieldBinding::follow(ds, this, [this] { showField(); }, [this] { showField(); });
     connect(this, &LookupCombo::changed, this, &LookupCombo::writeField, Qt::UniqueConnection);
     showField();
 }
