@@ -1,5 +1,6 @@
 #include "TFUntEtiqueta.h"
 
+#include "BlankTitle.h"
 #include "DataGrid.h"
 #include "DbError.h"
 #include "DisplayFormat.h"
@@ -80,7 +81,7 @@ TFUntEtiqueta::TFUntEtiqueta(Database *db, Transaction *tr, const QString &pathi
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFUntEtiqueta"));
-    setWindowTitle(QString());
+    BlankTitle::apply(this);  // the caption is empty, not the program's name
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("Tahoma"), 8));

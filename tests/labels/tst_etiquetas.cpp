@@ -186,7 +186,8 @@ void TestEtiquetas::windowAsDesigned()
 {
     open();
     QCOMPARE(m_w->objectName(), QStringLiteral("TFUntEtiqueta"));
-    QCOMPARE(m_w->windowTitle(), QString());
+    QVERIFY(!m_w->windowTitle().isEmpty());  // an empty one would show the program's name
+    QCOMPARE(m_w->windowTitle().trimmed(), QString());
     QCOMPARE(m_w->minimumSize(), m_w->maximumSize());  // fixed size
     QVERIFY(!(m_w->windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(m_w->PTitulo->text(), QStringLiteral("Gerador de Etiquetas"));
