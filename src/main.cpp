@@ -39,6 +39,10 @@ int createDatabase()
 int main(int argc, char *argv[])
 {
     Paths::prepareFirebirdEnvironment();
+    // With TZ unset glibc reads /etc/localtime again for every date it converts;
+    // naming the file has it read once (a period report converts thousands).
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
