@@ -1,5 +1,6 @@
 #include "SettlementReceipt.h"
 
+#include "CalcFields.h"
 #include "HouseStyle.h"
 
 namespace {
@@ -27,11 +28,7 @@ SettlementReceipt::SettlementReceipt(Database *db, Transaction *tr) : QSaida(db,
                               QStringLiteral("where s.sai_codigo = sp.sai_codigo AND s.sai_codigo = :cod"),
                               QStringLiteral("order by s.kit_codigo, s.sai_codigo")});
     QSaida.addCalculatedField(QStringLiteral("total"), FieldType::Double);
-    QSaida.setCalcFields([](DataSet &row) {
-        const std::optional<double> unit = row.field(QStringLiteral("SAP_VLUNIT")).optionalFloat();
-        const std::optional<int> pieces = row.field(QStringLiteral("SAP_QTDE")).optionalInteger();
-        row.setValue(QStringLiteral("total"), unit && pieces ? QVariant(*unit * *pieces) : QVariant());
-    });
+    QSaida.setCalcFields(CalcFields::product(QStringLiteral("total"), QStringLiteral("SAP_VLUNIT"), QStringLiteral("SAP_QTDE")));
 
     ppRLSaida.setDataSet(&QSaida);
 

@@ -1,5 +1,6 @@
 #include "TFUntCompra.h"
 
+#include "CalcFields.h"
 #include "DataBoundEdit.h"
 #include "DataGrid.h"
 #include "Database.h"
@@ -65,11 +66,7 @@ TFUntCompra::TFUntCompra(Database *db, Transaction *tr, QWidget *parent) : QDial
     RMDComItens->addField(QStringLiteral("PRO_CODIGOFOR"), FieldType::String, 13);
     RMDComItens->addField(QStringLiteral("COP_VLUNIT"), FieldType::Double);
     RMDComItens->addCalculatedField(QStringLiteral("total"), FieldType::Double);
-    RMDComItens->setCalcFields([](DataSet &item) {
-        const std::optional<int> qtde = item.field(QStringLiteral("COP_QTDE")).optionalInteger();
-        const std::optional<double> unit = item.field(QStringLiteral("COP_VLUNIT")).optionalFloat();
-        item.setValue(QStringLiteral("total"), qtde && unit ? QVariant(*qtde * *unit) : QVariant());
-    });
+    RMDComItens->setCalcFields(CalcFields::product(QStringLiteral("total"), QStringLiteral("COP_QTDE"), QStringLiteral("COP_VLUNIT")));
     RMDComItens->fieldSettings(QStringLiteral("COP_VLUNIT")).displayFormat = QStringLiteral(",0.00");
     RMDComItens->fieldSettings(QStringLiteral("total")).displayFormat = QStringLiteral(",0.00");
     RMDComItens->open();

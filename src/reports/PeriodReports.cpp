@@ -1,5 +1,6 @@
 #include "PeriodReports.h"
 
+#include "CalcFields.h"
 #include "HouseStyle.h"
 #include "TextMetrics.h"
 
@@ -22,25 +23,7 @@ QVariant toVariant(Optional v) { return v ? QVariant(*v) : QVariant(); }
 // What the stock report shows of a value: nothing below zero, and a missing value as zero.
 double zeroWhenBelow(Optional v) { return v && *v > 0 ? *v : 0.0; }
 
-// A field of the row being worked out, found by name on its first use only:
-// looking every field of every row up by name took a tenth of the fetch.
-class FieldOf
-{
-public:
-    explicit FieldOf(const QString &name) : m_name(name) {}
-
-    Field operator()(DataSet &ds)
-    {
-        // Found again should the statement, and with it the columns, change.
-        if (m_column < 0 || m_column >= ds.fieldCount() || ds.fieldDef(m_column).name.compare(m_name, Qt::CaseInsensitive) != 0)
-            m_column = ds.field(m_name).column();
-        return Field(&ds, m_column);
-    }
-
-private:
-    QString m_name;
-    int m_column = -1;
-};
+using CalcFields::FieldOf;
 
 // Where a column heading in Arial 8 bold placed at 'left' ends: the figures of
 // the column end there too.
@@ -95,10 +78,7 @@ void PeriodReports::setUpQueries()
         QStringLiteral("order by a.kit_codigo, a.aba_data, ap.pro_codigo"),
     });
     QAba.addCalculatedField(QStringLiteral("total"), FieldType::Double);
-    QAba.setCalcFields([qtde = FieldOf(QStringLiteral("ABP_QTDE")), vlunit = FieldOf(QStringLiteral("ABP_VLUNIT")),
-                        total = FieldOf(QStringLiteral("total"))](DataSet &ds) mutable {
-        total(ds).setValue(toVariant(times(qtde(ds).optionalFloat(), vlunit(ds).optionalFloat())));
-    });
+    QAba.setCalcFields(CalcFields::product(QStringLiteral("total"), QStringLiteral("ABP_QTDE"), QStringLiteral("ABP_VLUNIT")));
 
     // The period is the settlement's, whenever the goods went out.
     QBaixado.setSql(QStringList{
@@ -138,10 +118,7 @@ void PeriodReports::setUpQueries()
     QCompra.addCalculatedField(QStringLiteral("total_produto"), FieldType::Double);
     QCompra.addLookupField(QStringLiteral("fornecedor"), QStringLiteral("FOR_CODIGO"), &QFor, QStringLiteral("FOR_CODIGO"),
                            QStringLiteral("FOR_NOME"), 100);
-    QCompra.setCalcFields([vlunit = FieldOf(QStringLiteral("COP_VLUNIT")), qtde = FieldOf(QStringLiteral("COP_QTDE")),
-                           total = FieldOf(QStringLiteral("total_produto"))](DataSet &ds) mutable {
-        total(ds).setValue(toVariant(times(vlunit(ds).optionalFloat(), qtde(ds).optionalFloat())));
-    });
+    QCompra.setCalcFields(CalcFields::product(QStringLiteral("total_produto"), QStringLiteral("COP_VLUNIT"), QStringLiteral("COP_QTDE")));
 
     QSaida.setSql(QStringList{
         QStringLiteral("select s.*, sp.*,"),
@@ -153,10 +130,7 @@ void PeriodReports::setUpQueries()
         QStringLiteral("order by s.kit_codigo, s.sai_codigo"),
     });
     QSaida.addCalculatedField(QStringLiteral("total"), FieldType::Double);
-    QSaida.setCalcFields([vlunit = FieldOf(QStringLiteral("SAP_VLUNIT")), qtde = FieldOf(QStringLiteral("SAP_QTDE")),
-                          total = FieldOf(QStringLiteral("total"))](DataSet &ds) mutable {
-        total(ds).setValue(toVariant(times(vlunit(ds).optionalFloat(), qtde(ds).optionalFloat())));
-    });
+    QSaida.setCalcFields(CalcFields::product(QStringLiteral("total"), QStringLiteral("SAP_VLUNIT"), QStringLiteral("SAP_QTDE")));
 
     // Stock is all ever bought less all ever sold at settlements: goods out in
     // kits still count, and it can fall below zero. The movements are summed in
