@@ -10,6 +10,8 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
+
+#include <sys/resource.h>
 #include <cstdlib>
 
 namespace BenchSupport {
@@ -92,6 +94,13 @@ double median(QVector<double> samples)
     std::sort(samples.begin(), samples.end());
     const int n = int(samples.size());
     return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+}
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
 }
 
 void report(const QString &name, const QVector<double> &millis)

@@ -25,6 +25,9 @@ QString database(const DataScale &scale = DataScale());
 double median(QVector<double> samples);
 double percentile(QVector<double> samples, double p);  // p in 0..100, nearest rank
 
+// The most memory the process has held so far, in MB.
+double peakMegabytes();
+
 // "name: median X ms, p95 Y ms (n runs)" on standard output.
 void report(const QString &name, const QVector<double> &millis);
 

@@ -1,13 +1,12 @@
 #include "BenchSupport.h"
+#include "PdfViewer.h"
+#include "PreviewPaints.h"
 #include "ClassicFonts.h"
 #include "Database.h"
 #include "LabelSheet.h"
 #include "MemoryTable.h"
-#include "PageView.h"
 #include "Paths.h"
-#include "PreviewWindow.h"
 #include "Query.h"
-#include "ReportOutput.h"
 #include "ReportViewer.h"
 #include "TFUntEtiqueta.h"
 #include "Transaction.h"
@@ -18,7 +17,6 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QTimer>
 
 // A batch of 1,000 labels (50 products of the generator's data, 20 labels
 // each) in the label window, from "&Imprimir" to: the PPLA bytes of the whole
@@ -33,50 +31,7 @@ constexpr int kPplaRuns = 50;
 constexpr int kPreviewRuns = 10;
 constexpr int kPdfRuns = 10;
 
-// Times the preview's first paint of page 1, then closes it.
-class PaintWatcher : public QObject
-{
-public:
-    explicit PaintWatcher(const QElapsedTimer &clock) : m_clock(clock) {}
-    double firstPage = 0;
 
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::Paint || watched->objectName() != QStringLiteral("pageView") || firstPage > 0)
-            return false;
-        auto *view = static_cast<PageView *>(watched);
-        if (view->page() != 0)
-            return false;
-        auto *preview = static_cast<PreviewWindow *>(view->window());
-        // Let this paint finish before taking the time.
-        QTimer::singleShot(0, preview, [this, preview] {
-            firstPage = m_clock.nsecsElapsed() / 1e6;
-            preview->accept();
-        });
-        return false;
-    }
-
-private:
-    const QElapsedTimer &m_clock;
-};
-
-// Writes what "&Imprimir" would have shown into a PDF file.
-class PdfViewer : public ReportViewer
-{
-public:
-    explicit PdfViewer(const QString &file) : m_file(file) {}
-    int pages = 0;
-    void view(QWidget *, const QString &title, const PageSet &set) override
-    {
-        QString error;
-        if (!ReportOutput::writePdf(set, m_file, title, &error))
-            QTextStream(stderr) << error << Qt::endl;
-        pages = set.pageCount();
-    }
-
-private:
-    QString m_file;
-};
 
 }  // namespace
 
@@ -131,7 +86,7 @@ int main(int argc, char *argv[])
     QVector<double> firstPage;
     for (int i = 0; i < kPreviewRuns; ++i) {
         QElapsedTimer clock;
-        PaintWatcher watcher(clock);
+        PreviewPaints watcher(clock);
         app.installEventFilter(&watcher);
         clock.start();
         window.BBImprimirClick();

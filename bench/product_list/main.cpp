@@ -1,10 +1,10 @@
 #include "BenchSupport.h"
+#include "PdfViewer.h"
+#include "PreviewPaints.h"
 #include "ClassicFonts.h"
 #include "Database.h"
 #include "MasterDataLists.h"
-#include "PageView.h"
 #include "Paths.h"
-#include "PreviewWindow.h"
 #include "ReportOutput.h"
 #include "ReportViewer.h"
 #include "Transaction.h"
@@ -14,12 +14,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QTimer>
 
-#include <sys/resource.h>
 
 // The product list ("&Relatórios" / "&Produtos") at a chosen scale: from the menu
 // item to the preview painting page 1 (with the page count it shows), then to
@@ -30,66 +27,8 @@
 
 namespace {
 
-// Times the preview's first paint of page 1, then turns to the last page and
-// times its paint, then closes the preview.
-class PaintWatcher : public QObject
-{
-public:
-    explicit PaintWatcher(const QElapsedTimer &clock) : m_clock(clock) {}
-    double firstPage = 0;
-    double lastPage = 0;
-    QString pageBox;
 
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::Paint || watched->objectName() != QStringLiteral("pageView"))
-            return false;
-        auto *view = static_cast<PageView *>(watched);
-        auto *preview = static_cast<PreviewWindow *>(view->window());
-        if (firstPage == 0 && view->page() == 0) {
-            // Let this paint finish before taking the time.
-            QTimer::singleShot(0, preview, [this, preview] {
-                firstPage = m_clock.nsecsElapsed() / 1e6;
-                pageBox = preview->findChild<QSpinBox *>(QStringLiteral("pageBox"))->text();
-                preview->goToPage(1 << 30);
-            });
-        } else if (firstPage > 0 && lastPage == 0 && view->page() > 0) {
-            QTimer::singleShot(0, preview, [this, preview] {
-                lastPage = m_clock.nsecsElapsed() / 1e6;
-                preview->accept();
-            });
-        }
-        return false;
-    }
 
-private:
-    const QElapsedTimer &m_clock;
-};
-
-// Writes what the menu item would have shown into a PDF file.
-class PdfViewer : public ReportViewer
-{
-public:
-    explicit PdfViewer(const QString &file) : m_file(file) {}
-    int pages = 0;
-    void view(QWidget *, const QString &title, const PageSet &set) override
-    {
-        QString error;
-        if (!ReportOutput::writePdf(set, m_file, title, &error))
-            BenchSupport::fail(error);
-        pages = set.pageCount();
-    }
-
-private:
-    QString m_file;
-};
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
 
 // The reference route, each tool's failure stopping the benchmark.
 double referencePdf(const QString &file, const QString &pdf)
@@ -153,7 +92,7 @@ int main(int argc, char *argv[])
         MasterDataLists lists(&db, &tr);
         {
             QElapsedTimer clock;
-            PaintWatcher watcher(clock);
+            PreviewPaints watcher(clock, true);
             app.installEventFilter(&watcher);
             clock.start();
             lists.printProducts(nullptr);
@@ -210,7 +149,7 @@ int main(int argc, char *argv[])
     BenchSupport::report(QStringLiteral("  of which: write the PDF"), write);
     BenchSupport::report(QStringLiteral("isql-fb | enscript | ps2pdf, same rows"), other);
     out << "PDF ratio lumarel / enscript route: " << BenchSupport::median(toPdf) / BenchSupport::median(other) << Qt::endl;
-    out << "peak memory of the process: " << peakMegabytes() << " MB" << Qt::endl;
+    out << "peak memory of the process: " << BenchSupport::peakMegabytes() << " MB" << Qt::endl;
     Database::shutdownEngine();
     return 0;
 }

@@ -1,11 +1,10 @@
 #include "BenchSupport.h"
+#include "PdfViewer.h"
+#include "PreviewPaints.h"
 #include "ClassicFonts.h"
 #include "DateBox.h"
 #include "Database.h"
-#include "PageView.h"
 #include "Paths.h"
-#include "PreviewWindow.h"
-#include "ReportOutput.h"
 #include "ReportViewer.h"
 #include "TFUntRelatorio.h"
 #include "Transaction.h"
@@ -19,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
-#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -36,57 +34,8 @@ constexpr int kPreviewRuns = 7;
 constexpr int kQueryRuns = 7;
 constexpr int kPdfRuns = 3;
 
-// Notes the first paint of page 1 in the preview and closes it.
-class FirstPaint : public QObject
-{
-public:
-    explicit FirstPaint(const QElapsedTimer &clock) : m_clock(clock) {}
-    double millis = 0;
 
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (millis == 0 && event->type() == QEvent::Paint && watched->objectName() == QStringLiteral("pageView")) {
-            auto *view = static_cast<PageView *>(watched);
-            if (view->page() == 0) {
-                auto *preview = static_cast<PreviewWindow *>(view->window());
-                // Let this paint finish before taking the time.
-                QTimer::singleShot(0, preview, [this, preview] {
-                    millis = m_clock.nsecsElapsed() / 1e6;
-                    preview->accept();
-                });
-            }
-        }
-        return false;
-    }
 
-private:
-    const QElapsedTimer &m_clock;
-};
-
-// Writes what "&Gerar" would have shown into a PDF file.
-class PdfViewer : public ReportViewer
-{
-public:
-    explicit PdfViewer(const QString &file) : m_file(file) {}
-    int pages = 0;
-    void view(QWidget *, const QString &title, const PageSet &set) override
-    {
-        QString error;
-        if (!ReportOutput::writePdf(set, m_file, title, &error))
-            QTextStream(stderr) << error << Qt::endl;
-        pages = set.pageCount();
-    }
-
-private:
-    QString m_file;
-};
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
 
 // Processor time of this process, all threads (the embedded engine's included):
 // what a run costs when it has the machine to itself.
@@ -113,13 +62,13 @@ std::pair<double, double> generate(TFUntRelatorio &window, PeriodReports::Kind k
 {
     window.CBRel->setCurrentIndex(int(kind));
     QElapsedTimer clock;
-    FirstPaint watcher(clock);
+    PreviewPaints watcher(clock);
     qApp->installEventFilter(&watcher);
     const double cpu = cpuMillis();
     clock.start();
     window.BBGerar->click();
     qApp->removeEventFilter(&watcher);
-    return {watcher.millis, cpuMillis() - cpu};
+    return {watcher.firstPage, cpuMillis() - cpu};
 }
 
 // Child process: the stock report to a PDF file; prints "<ms> <pages> <peak MB>".
@@ -136,7 +85,7 @@ int stockToPdf(const QString &file, const QString &pdf)
     window.BBGerar->click();
     const double millis = clock.nsecsElapsed() / 1e6;
     ReportViewer::install(nullptr);
-    QTextStream(stdout) << millis << ' ' << viewer.pages << ' ' << peakMegabytes() << Qt::endl;
+    QTextStream(stdout) << millis << ' ' << viewer.pages << ' ' << BenchSupport::peakMegabytes() << Qt::endl;
     return viewer.pages > 0 ? 0 : 1;
 }
 
