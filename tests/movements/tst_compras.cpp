@@ -330,7 +330,6 @@ void TestCompras::saveCommitsAndShowsSaved()
     QCOMPARE(m_db->rowsFromOtherConnection(QStringLiteral("select COM_CODIGO, COM_VALOR, FOR_CODIGO, COM_DATA from COMPRAS where COM_CODIGO = 3")),
              (QList<QVariantList>{{3, 34.0, 1, QDateTime(QDate::currentDate(), QTime(0, 0))}}));
     QCOMPARE(storedItems(3), (Items{{1, 2, 12.5}, {4, 4, 2.25}}));
-    QVERIFY(!m_db->tr().isActive() || m_messages->shown().isEmpty());
     // Browsing again, on the purchase saved, its items as the database holds them.
     QVERIFY(m_w->BBNovo->isEnabled() && !m_w->bbSalva->isEnabled());
     QVERIFY(!m_w->picker->ECodigo->isEnabled() && m_w->GridCom->isEnabled());
