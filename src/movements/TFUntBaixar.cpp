@@ -117,8 +117,9 @@ TFUntBaixar::TFUntBaixar(Database *db, Transaction *tr, QWidget *parent) : QDial
     m_itens->setReopen([this] { reabreListas(); });
 
     connect(DBLCKit, &LookupCombo::changed, this, &TFUntBaixar::DBLCKitChange);
-    // A kit chosen in the drop-down: the returns are scanned next.
-    connect(DBLCKit, &QComboBox::activated, picker->ECodigo, qOverload<>(&QWidget::setFocus));
+    // The kit's drop-down closed: the returns are scanned next. The arrow keys
+    // on the closed box go from kit to kit and leave the focus there.
+    connect(DBLCKit, &LookupCombo::closedUp, picker->ECodigo, qOverload<>(&QWidget::setFocus));
     connect(picker, &ProductPicker::confirmRequested, this, &TFUntBaixar::BBConfProClick);
     connect(BBConfPro, &QPushButton::clicked, this, &TFUntBaixar::BBConfProClick);
     connect(bbSalva, &QPushButton::clicked, this, &TFUntBaixar::bbSalvaClick);

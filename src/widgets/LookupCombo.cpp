@@ -61,7 +61,6 @@ void LookupCombo::showField()
     m_value = key;
     m_shown = shownAt(m_row);
     syncIndex();
-    update();
 }
 
 void LookupCombo::writeField()
@@ -191,7 +190,35 @@ void LookupCombo::syncIndex()
     }
     if (currentIndex() != m_row)
         setCurrentIndex(m_row);
+    // A selection of a row not fetched is painted from its text, without a
+    // change of index: emptied or changed, the box must be painted again.
+    update();
     m_syncing = false;
+}
+
+void LookupCombo::fetchUpTo(int row)
+{
+    try {
+        while ((row < 0 || m_model->rowCount() <= row) && m_model->canFetchMore({}))
+            m_model->fetchMore({});
+    } catch (const DbError &) {
+        // The list offers what it holds.
+    }
+}
+
+void LookupCombo::showPopup()
+{
+    // The drop-down takes its height from the rows held when it opens.
+    fetchUpTo(qMax(currentIndex(), 0) + maxVisibleItems());
+    QComboBox::showPopup();
+}
+
+void LookupCombo::hidePopup()
+{
+    const bool shown = view()->isVisible();
+    QComboBox::hidePopup();
+    if (shown)
+        emit closedUp();
 }
 
 void LookupCombo::focusInEvent(QFocusEvent *event)
@@ -203,6 +230,11 @@ void LookupCombo::focusInEvent(QFocusEvent *event)
 void LookupCombo::keyPressEvent(QKeyEvent *event)
 {
     const QString text = event->text();
+    // The arrow keys move among the rows held: the next one is fetched first.
+    if (event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown)
+        fetchUpTo(currentIndex() + 1);
+    else if (event->key() == Qt::Key_End)
+        fetchUpTo(-1);
     if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
         m_typed.clear();
         setSelection(QVariant(), -1, QString());

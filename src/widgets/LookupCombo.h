@@ -15,7 +15,8 @@ class DataSetModel;
 // empty (null). Choosing a row, by the list, the arrow keys or by typing the
 // start of a shown text, makes it the data set's current row; a row without
 // a key empties the selection. changed() tells of every change the user makes
-// and of setValue(); clearValue() changes silently.
+// and of setValue(); clearValue() changes silently. The keys and the drop-down
+// reach every row of the data set, also those it has not fetched yet.
 class LookupCombo : public QComboBox
 {
     Q_OBJECT
@@ -52,8 +53,13 @@ public:
     void setValue(const QString &text);
     void clearValue();
 
+    void showPopup() override;
+    void hidePopup() override;
+
 signals:
     void changed();
+    // The drop-down closed, a row chosen in it or not.
+    void closedUp();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -66,6 +72,8 @@ private:
     int findRow(int column, const std::function<bool(const QVariant &)> &match) const;
     int findHeldRow(int column, const std::function<bool(const QVariant &)> &match) const;
     QString shownAt(int row) const;
+    // Fetches the data set's rows up to this one (every row for -1).
+    void fetchUpTo(int row);
     void syncIndex();
     void showField();
     void writeField();

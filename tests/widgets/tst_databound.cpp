@@ -1,12 +1,14 @@
 #include "DataBoundEdit.h"
 #include "DataGrid.h"
 #include "EditMask.h"
+#include "GeneratedRows.h"
 #include "LookupCombo.h"
 #include "MessageRecorder.h"
 #include "MemoryTable.h"
 #include "NumericBox.h"
 #include "UpperCaseLineEdit.h"
 #include "Query.h"
+#include "ScreenCheck.h"
 #include "TestDatabase.h"
 
 #include <QHeaderView>
@@ -27,6 +29,10 @@ private slots:
     void lookupMatching_data();
     void lookupMatching();
     void lookupTypingSearch();
+    void lookupKeysReachRowsNotFetched_data();
+    void lookupKeysReachRowsNotFetched();
+    void lookupDropDownHasItsHeight();
+    void lookupEmptiedIsPaintedEmpty();
     void gridFetchesAsItScrolls();
     void gridPaintsItsFirstScreenWithThatScreenOnly();
     void gridFormatsAndIndicator();
@@ -212,6 +218,81 @@ void TestDataBound::lookupTypingSearch()
     QTest::keyClick(&combo, Qt::Key_Delete);
     QVERIFY(combo.isEmpty());
     QCOMPARE(spy.size(), 2);
+}
+
+void TestDataBound::lookupKeysReachRowsNotFetched_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("reached");
+    const int down = Qt::Key_Down;
+    QTest::newRow("Down from the first, none chosen") << "" << QList<int>{down, down, down} << "R3";
+    QTest::newRow("Down past the rows read") << "R201" << QList<int>{down, down, down} << "R204";
+    QTest::newRow("Page Down") << "R201" << QList<int>{Qt::Key_PageDown} << "R202";
+    QTest::newRow("End") << "R1" << QList<int>{Qt::Key_End} << "R500";
+    QTest::newRow("typed") << "R201" << QList<int>{Qt::Key_R, Qt::Key_4, Qt::Key_2, Qt::Key_7} << "R427";
+}
+
+// A list opened again (after a commit, say) holds only the rows read so far.
+void TestDataBound::lookupKeysReachRowsNotFetched()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, reached);
+    GeneratedRows rows(500);
+    rows.open();
+    LookupCombo combo;
+    combo.setListSource(&rows, QStringLiteral("ID"), QStringLiteral("ID"));
+    if (!chosen.isEmpty())
+        combo.setValue(chosen);
+    QCOMPARE(combo.count(), rows.fetched());
+    QCOMPARE(rows.fetched(), combo.currentIndex() + (chosen.isEmpty() ? 2 : 1));  // nothing read after the row chosen
+    for (int key : keys)
+        QTest::keyClick(&combo, Qt::Key(key));
+    QCOMPARE(combo.value().toString(), reached);
+    QCOMPARE(combo.currentText(), reached);
+}
+
+void TestDataBound::lookupDropDownHasItsHeight()
+{
+    GeneratedRows rows(500);
+    QWidget window;
+    LookupCombo combo(&window);
+    combo.setListSource(&rows, QStringLiteral("ID"), QStringLiteral("ID"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    rows.open();  // opened again while the window is on screen
+    QCOMPARE(combo.count(), 1);
+    combo.showPopup();
+    QTRY_VERIFY(combo.view()->isVisible());
+    // Eight rows show, as many as the box lets down at once.
+    const int rowHeight = combo.view()->sizeHintForRow(0);
+    QVERIFY2(combo.view()->viewport()->height() >= 8 * rowHeight,
+             qPrintable(QStringLiteral("%1 < 8 × %2").arg(combo.view()->viewport()->height()).arg(rowHeight)));
+    QCOMPARE(combo.view()->indexAt(QPoint(1, 7 * rowHeight + 1)).data().toString(), QStringLiteral("R8"));
+    combo.hidePopup();
+}
+
+// A product found by its barcode and not read by the list is painted from its
+// text; emptied, the box must not go on showing it.
+void TestDataBound::lookupEmptiedIsPaintedEmpty()
+{
+    GeneratedRows rows(500);
+    rows.open();
+    QWidget window;
+    LookupCombo combo(&window);
+    combo.setListSource(&rows, QStringLiteral("ID"), QStringLiteral("ID"));
+    combo.setFinder([](const QString &text) { return std::optional<LookupCombo::Found>({text, QStringLiteral("ACHADO ") + text}); });
+    window.resize(combo.sizeHint() + QSize(20, 20));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    combo.setValue(QStringLiteral("R450"));
+    QCOMPARE(combo.currentIndex(), -1);  // not read
+    QVERIFY(screenShowsCurrent(&combo));
+    const QImage shown = combo.grab().toImage();
+    combo.clearValue();
+    QVERIFY(combo.grab().toImage() != shown);
+    QVERIFY(screenShowsCurrent(&combo));
 }
 
 void TestDataBound::gridFetchesAsItScrolls()
