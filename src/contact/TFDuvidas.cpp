@@ -4,13 +4,13 @@
 #include "IniSettings.h"
 #include "MessageBoxes.h"
 #include "TFEnviarMail.h"
+#include "WindowFrame.h"
 
 #include <QDateTime>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -112,8 +112,9 @@ TFDuvidas::TFDuvidas(QWidget *parent)
 
     BBEmail->setObjectName(QStringLiteral("BBEmail"));
     bbSair->setObjectName(QStringLiteral("bbSair"));
-    BBEmail->setAutoDefault(false);
-    bbSair->setAutoDefault(false);
+    // Escape does not close the window (the message being written would be
+    // lost); Enter presses the focused button only.
+    WindowFrame::guardEntryKeys(this);
 
     // Every layout says its spacing: a nested one would take the banner's none.
     auto *fields = new QGridLayout;
@@ -205,16 +206,6 @@ void TFDuvidas::FormActivate()
     ECliente->setText(cliente);
     EUser->setText(user);
     EData->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-}
-
-void TFDuvidas::keyPressEvent(QKeyEvent *event)
-{
-    // Escape does not close the window: the message being written would be lost.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 bool TFDuvidas::eventFilter(QObject *watched, QEvent *event)

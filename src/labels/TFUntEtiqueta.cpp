@@ -163,8 +163,6 @@ TFUntEtiqueta::TFUntEtiqueta(Database *db, Transaction *tr, const QString &pathi
     BBImprimir->setObjectName(QStringLiteral("BBImprimir"));
     bbSair = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Sai&r"), this);
     bbSair->setObjectName(QStringLiteral("bbSair"));
-    for (QPushButton *button : {BBConfPro, BBExcluiPro, BBExecuta, BBImprimir, bbSair})
-        button->setAutoDefault(true);  // Enter presses the focused button, never another one
     BBImprimir->setFixedSize(98, 34);
     bbSair->setFixedSize(98, 34);
 

@@ -94,7 +94,6 @@ QPushButton *itemButton(QWidget *parent, const QString &name, QStyle::StandardPi
     button->setObjectName(name);
     button->setToolTip(toolTip);
     button->setFixedSize(32, 26);
-    button->setAutoDefault(false);
     return button;
 }
 

@@ -125,8 +125,9 @@ TFUntAbastecer::TFUntAbastecer(Database *db, Transaction *tr, QWidget *parent) :
     bbCancela = buttons.cancela;
     bbSair = buttons.sair;
 
-    // Enter moves on and, but in the date, arms "auto": a scanner's Enter adds the piece.
-    for (QWidget *w : QList<QWidget *>{DBLCKit, CEQtde, BBConfPro})
+    // Enter moves on and, but in the date, arms "auto": a scanner's Enter adds
+    // the piece. On the confirm button it presses it, as on every button.
+    for (QWidget *w : QList<QWidget *>{DBLCKit, CEQtde})
         picker->installEnterKey(w);
     EnterMovesFocus::install(DBEData);
     DBEData->setUncheckedExits({bbCancela, bbSair});

@@ -44,7 +44,6 @@ TFCadPadrao::TFCadPadrao(Database *db, Transaction *tr, QWidget *parent)
     top->setContentsMargins(8, 4, 8, 0);
     BBLocaliza = new QPushButton(QStringLiteral("(F2)"), this);
     BBLocaliza->setObjectName(QStringLiteral("BBLocaliza"));
-    BBLocaliza->setAutoDefault(false);
     BBLocaliza->hide();  // no window uses it
     top->addWidget(BBLocaliza);
     DBNav = new RecordNavigator(this);

@@ -35,6 +35,7 @@ TFUntRelatorio::TFUntRelatorio(Database *db, Transaction *tr, QWidget *parent)
     BlankTitle::apply(this);  // the caption is empty, not the program's name
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setFixedSize(400, 218);
+    WindowFrame::enterPressesFocusedButton(this);
 
     // The same title whatever report is chosen.
     PTitulo = WindowFrame::titlePanel(this, QStringLiteral("Relatório de Abastecimentos"));
@@ -60,7 +61,6 @@ TFUntRelatorio::TFUntRelatorio(Database *db, Transaction *tr, QWidget *parent)
     BBGerar = new QPushButton(QStringLiteral("&Gerar"), this);
     BBGerar->setObjectName(QStringLiteral("BBGerar"));
     BBGerar->setGeometry(294, 174, 90, 30);
-    BBGerar->setAutoDefault(true);
 
     setTabOrder(BBGerar, CBRel);
     setTabOrder(CBRel, edtDtInicial);

@@ -10,6 +10,8 @@ void EnterMovesFocus::focusNext(QWidget *from)
     for (QWidget *w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
         if (w->window() == window && w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus)
             && !w->focusProxy()) {
+            // A move by the keyboard, as by Tab: the control reached shows its focus ring.
+            window->setAttribute(Qt::WA_KeyboardFocusChange);
             w->setFocus(Qt::TabFocusReason);
             return;
         }

@@ -1,11 +1,13 @@
 #include "WindowFrame.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -13,27 +15,42 @@ namespace {
 class EntryKeys : public QObject
 {
 public:
-    using QObject::QObject;
+    EntryKeys(QObject *parent, bool keepOpen) : QObject(parent), m_keepOpen(keepOpen) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        auto *dialog = static_cast<QWidget *>(watched);
         if (event->type() == QEvent::Show) {
-            // A shown dialog makes its first button the default one; it has no
-            // default here, and must not look as if it had.
-            QMetaObject::invokeMethod(this, [dialog = static_cast<QWidget *>(watched)] {
+            // The focus ring shows from the start: these windows are worked
+            // from the keyboard, where the focus moves by Enter as much as by Tab.
+            dialog->setAttribute(Qt::WA_KeyboardFocusChange);
+            // A shown dialog makes its first button the default one; no button is
+            // the default here, nor looks it, nor becomes it by taking the focus.
+            QMetaObject::invokeMethod(this, [dialog] {
                 const auto buttons = dialog->findChildren<QPushButton *>();
                 for (QPushButton *b : buttons) {
-                    if (b->isDefault() && !b->hasFocus())
-                        b->setDefault(false);
+                    b->setAutoDefault(false);
+                    b->setDefault(false);
                 }
             }, Qt::QueuedConnection);
         }
         if (event->type() != QEvent::KeyPress)
             return false;
         const int key = static_cast<QKeyEvent *>(event)->key();
-        return key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter presses the button with the focus, and only that one.
+            auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+            if (button && button->window() == dialog && button->isEnabled()
+                && (qobject_cast<QPushButton *>(button) || qobject_cast<QToolButton *>(button)))
+                button->click();
+            return true;
+        }
+        return m_keepOpen && key == Qt::Key_Escape;
     }
+
+private:
+    bool m_keepOpen;
 };
 
 }  // namespace
@@ -69,7 +86,6 @@ QPushButton *addButton(QFrame *panel, const QString &name, const QString &captio
     auto *button = new QPushButton(panel->style()->standardIcon(icon), caption, panel);
     button->setObjectName(name);
     button->setFixedSize(98, 41);
-    button->setAutoDefault(true);
     auto *layout = static_cast<QBoxLayout *>(panel->layout());
     layout->insertWidget(layout->count() - 1, button);  // before the closing stretch
     return button;
@@ -100,4 +116,6 @@ QWidget *captioned(QWidget *parent, const QString &caption, QWidget *control)
 
 }  // namespace WindowFrame
 
-void WindowFrame::guardEntryKeys(QDialog *dialog) { dialog->installEventFilter(new EntryKeys(dialog)); }
+void WindowFrame::enterPressesFocusedButton(QDialog *dialog) { dialog->installEventFilter(new EntryKeys(dialog, false)); }
+
+void WindowFrame::guardEntryKeys(QDialog *dialog) { dialog->installEventFilter(new EntryKeys(dialog, true)); }

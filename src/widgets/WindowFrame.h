@@ -18,8 +18,7 @@ QLabel *titlePanel(QWidget *window, const QString &text);
 // The panel with its layout; buttons are added left to right.
 QFrame *buttonPanel(QWidget *window);
 
-// A 98 × 41 button with a picture and a caption. Enter clicks the focused
-// button only; it never falls through to another one.
+// A 98 × 41 button with a picture and a caption.
 QPushButton *addButton(QFrame *panel, const QString &name, const QString &caption, QStyle::StandardPixmap icon);
 
 // A caption above a control (its buddy), as one piece for a window's layout.
@@ -33,10 +32,14 @@ struct EntryButtons
 };
 EntryButtons addEntryButtons(QFrame *panel);
 
-// Keys that would act on the whole dialog by a slip: Escape no longer closes it
-// (an entry would be lost), and Enter presses only the button that has the
-// focus, never the dialog's default one (Enter in a list would otherwise save,
-// delete or settle).
+// Enter presses the button that has the focus (a push or tool button) and
+// never another one: the dialog has no default button, which Enter in a list
+// would press by a slip, and which would look focused. The focused control
+// shows its focus ring from the start.
+void enterPressesFocusedButton(QDialog *dialog);
+
+// The keys of a window where work is entered: Enter as above, and Escape no
+// longer closes it (the entry would be lost).
 void guardEntryKeys(QDialog *dialog);
 
 }  // namespace WindowFrame

@@ -711,6 +711,11 @@ static QStringList letterClashes(QWidget *window)
 static QStringList checkEveryWindow(const std::function<QStringList(QDialog *)> &check, QStringList *opened)
 {
     TestDatabase t;
+    // Rows to move through: a navigator's buttons are enabled.
+    t.execute({QStringLiteral("insert into FORNECEDOR (FOR_CODIGO, FOR_NOME) values (1, 'ALFA')"),
+               QStringLiteral("insert into FORNECEDOR (FOR_CODIGO, FOR_NOME) values (2, 'BETA')"),
+               QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (1, 'MALETA ANA')"),
+               QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (2, 'MALETA BIA')")});
     MessageRecorder messages;
     ReportRecorder viewer;
     TFrmPrincipal w;
@@ -751,15 +756,18 @@ void TestMainWindow::sharedLettersGoToTheButtonPanel()
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
-// Enter in any control of a window presses no button (a default button would
-// save, delete, settle or print by a slip); on a focused button it presses that one.
-static QStringList enterFallsThrough(QDialog *window)
+// Enter on a focused button presses that button, which shows its focus ring;
+// Enter in any other control of a window presses no button (a default button
+// would save, delete, settle or print by a slip). The buttons pressed are
+// noted as "window/button".
+static QStringList pressedByEnter;
+static QStringList enterPressesOnlyTheFocused(QDialog *window)
 {
-    const auto buttons = window->findChildren<QPushButton *>();
-    QPushButton *pressed = nullptr;
+    const auto buttons = window->findChildren<QAbstractButton *>();
+    QAbstractButton *pressed = nullptr;
     QList<QMetaObject::Connection> watches;
     QList<bool> wasEnabled;
-    for (QPushButton *button : buttons) {
+    for (QAbstractButton *button : buttons) {
         wasEnabled << button->isEnabled();
         button->setEnabled(true);
         watches << QObject::connect(button, &QAbstractButton::pressed, button, [&pressed, button] {
@@ -767,10 +775,36 @@ static QStringList enterFallsThrough(QDialog *window)
             button->blockSignals(true);  // its handler is held back
         });
     }
+    const auto letGo = [&pressed] {
+        if (pressed) {
+            pressed->blockSignals(false);
+            pressed->setDown(false);
+        }
+    };
     QStringList problems;
     window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window))
+    if (!QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }))
         problems << window->objectName() + QStringLiteral(": the window did not become active");
+    for (QAbstractButton *button : buttons) {
+        // A navigator keeps the buttons that lead nowhere disabled.
+        if (button->window() != window || !button->isVisible() || !button->isEnabled() || !(button->focusPolicy() & Qt::TabFocus)
+            || (!qobject_cast<QPushButton *>(button) && !qobject_cast<QToolButton *>(button)))
+            continue;
+        button->clearFocus();
+        const QImage unfocused = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        if (button->grab().toImage() == unfocused)
+            problems << QStringLiteral("%1: %2 shows no focus").arg(window->objectName(), button->objectName());
+        pressed = nullptr;
+        QTest::keyClick(button, Qt::Key_Return);
+        QTest::qWait(1);
+        if (pressed == button)
+            pressedByEnter << window->objectName() + QLatin1Char('/') + button->objectName();
+        else
+            problems << QStringLiteral("%1: Enter on %2 pressed %3")
+                            .arg(window->objectName(), button->objectName(), pressed ? pressed->objectName() : QStringLiteral("nothing"));
+        letGo();
+    }
     const auto controls = window->findChildren<QWidget *>();
     for (QWidget *control : controls) {
         if (control->window() != window || !control->isVisible() || !control->isEnabled() || !(control->focusPolicy() & Qt::TabFocus)
@@ -780,11 +814,9 @@ static QStringList enterFallsThrough(QDialog *window)
         pressed = nullptr;
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : control, Qt::Key_Return);
         QTest::qWait(1);
-        if (pressed) {
+        if (pressed)
             problems << QStringLiteral("%1: Enter in %2 pressed %3").arg(window->objectName(), control->objectName(), pressed->objectName());
-            pressed->blockSignals(false);
-            pressed->setDown(false);
-        }
+        letGo();
     }
     for (qsizetype i = 0; i < buttons.size(); ++i) {
         QObject::disconnect(watches[i]);
@@ -797,11 +829,17 @@ static QStringList enterFallsThrough(QDialog *window)
 void TestMainWindow::enterPressesOnlyTheFocusedButton()
 {
     QStringList opened;
-    const QStringList problems = checkEveryWindow(enterFallsThrough, &opened);
+    pressedByEnter.clear();
+    const QStringList problems = checkEveryWindow(enterPressesOnlyTheFocused, &opened);
     for (const char *window : {"TFCadFornecedores", "TFCadVendedor", "TFCadProdutos", "TFUntCompra", "TFUntAbastecer",
                                "TFUntBaixar", "TFUntEtiqueta", "TFUntRelatorio", "TFDuvidas"})
         QVERIFY2(opened.contains(QLatin1String(window)), qPrintable(opened.join(QLatin1Char(' '))));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    // Among them the buttons beside the fields, a navigator's and the panels'.
+    for (const char *button : {"TFUntCompra/BBConfPro", "TFUntCompra/BBNovo", "TFUntAbastecer/BBConfPro", "TFUntBaixar/BBConfPro",
+                               "TFUntEtiqueta/BBConfPro", "TFCadFornecedores/Next", "TFCadProdutos/btnEscolherFoto",
+                               "TFUntRelatorio/BBGerar", "TFDuvidas/BBEmail"})
+        QVERIFY2(pressedByEnter.contains(QLatin1String(button)), button);
 }
 
 QTEST_MAIN(TestMainWindow)

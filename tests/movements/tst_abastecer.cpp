@@ -454,10 +454,11 @@ void TestAbastecer::enterKeys()
     QTest::keyClick(m_w->CEQtde, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), m_w->BBConfPro);
     QVERIFY(m_w->picker->isAuto());
+    // On the button, Enter presses it: with no code, nothing is added and "auto" goes.
     QTest::keyClick(m_w->BBConfPro, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), m_w->DBEData);
     QVERIFY(listed().isEmpty());
-    m_w->picker->setAuto(false);
+    QVERIFY(!m_w->picker->isAuto());
+    m_w->DBEData->setFocus();
     QTest::keyClick(m_w->DBEData, Qt::Key_Return);  // the date only moves on
     QCOMPARE(QApplication::focusWidget(), m_w->BBExcluiPro);
     QVERIFY(!m_w->picker->isAuto());
