@@ -61,6 +61,10 @@ void HeaderItems::mudabotao(bool browsing)
     m_buttons.exclui->setEnabled(browsing);
     m_buttons.salva->setEnabled(!browsing);
     m_buttons.cancela->setEnabled(!browsing);
+    // The next step is a new entry: the focus must not fall, as "&Salva" goes
+    // off under it, on "Sai&r", where Enter would close the window.
+    if (browsing)
+        m_buttons.novo->setFocus();
 }
 
 bool HeaderItems::entering() const { return m_header->isEditing(); }

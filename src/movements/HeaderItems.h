@@ -51,6 +51,7 @@ public:
     void setEntryControls(const QList<QWidget *> &entry, const QList<QWidget *> &locked);
     void setButtons(const WindowFrame::EntryButtons &buttons) { m_buttons = buttons; }
     void ativacampos(bool ok);
+    // Browsing also puts the focus on "&Novo".
     void mudabotao(bool browsing);
 
     // Runs after a commit or rollback has closed every query: the window opens

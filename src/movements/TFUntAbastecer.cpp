@@ -349,6 +349,7 @@ void TFUntAbastecer::BBExcluiClick()
     }
     abrirdb();
     DBLCKitChange();
+    BBNovo->setFocus();  // the next step, as after a save
 }
 
 void TFUntAbastecer::bbSairClick() { close(); }

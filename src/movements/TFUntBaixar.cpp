@@ -141,6 +141,7 @@ void TFUntBaixar::abrirdb()
 {
     reabreListas();
     RMDAbaItens->emptyTable();
+    picker->clearPhoto();  // the last product of a settlement goes with its list
     ativacampos(false);
 }
 

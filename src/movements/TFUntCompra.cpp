@@ -347,6 +347,7 @@ void TFUntCompra::BBExcluiClick()
         MessageBoxes::information(this, MovementWidgets::naoExcluiu(e));
     }
     abrirdb();
+    BBNovo->setFocus();  // the next step, as after a save
 }
 
 void TFUntCompra::bbSairClick() { close(); }

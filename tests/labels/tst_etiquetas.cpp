@@ -8,6 +8,7 @@
 #include "Query.h"
 #include "ReportOutput.h"
 #include "ReportRecorder.h"
+#include "PickerReady.h"
 #include "TFUntEtiqueta.h"
 #include "TestDatabase.h"
 #include "UpperCaseLineEdit.h"
@@ -253,6 +254,8 @@ void TestEtiquetas::enterMovesOn()
     QCOMPARE(m_w->RMDItens->rowCount(), 0);  // moving on adds nothing
     QTest::keyClick(m_w->BBConfPro, Qt::Key_Return);  // Enter presses the focused button
     QCOMPARE(m_w->RMDItens->rowCount(), 1);
+    const QString notReady = notReadyForTheNextItem(m_w->picker);
+    QVERIFY2(notReady.isEmpty(), qPrintable(notReady));
     // The purchase code and the start line have no Enter of their own: no button is pressed for them.
     for (NumericBox *box : {m_w->CECodCompra, m_w->CELinha}) {
         box->setFocus();

@@ -8,6 +8,7 @@
 #include "Query.h"
 #include "TFUntAbastecer.h"
 #include "TestDatabase.h"
+#include "PickerReady.h"
 #include "Typing.h"
 #include "UpperCaseLineEdit.h"
 
@@ -44,6 +45,7 @@ private slots:
     void anotherDesktopMeanwhile();
     void settledMeanwhileWhileChanged();
     void enterKeys();
+    void keysAloneAcrossASave();
 
 private:
     void open();
@@ -462,6 +464,48 @@ void TestAbastecer::enterKeys()
     QTest::keyClick(m_w->DBEData, Qt::Key_Return);  // the date only moves on
     QCOMPARE(QApplication::focusWidget(), m_w->BBExcluiPro);
     QVERIFY(!m_w->picker->isAuto());
+}
+
+// Two supplies from the keyboard alone, across a save: the kit taken with the
+// arrow key, "&Novo" and "&Salva" by their letters, each piece scanned (the
+// reader ends the code with Enter), or its quantity typed and confirmed with
+// Enter on the button. The kit box reaches every kit after the save, though
+// the list was read anew with the first kit chosen.
+void TestAbastecer::keysAloneAcrossASave()
+{
+    m_db->execute(QStringLiteral("insert into KIT values (4, 'MALETA ALICE', 'ALICE', null)"));
+    open();
+    m_w->DBLCKit->setFocus(Qt::MouseFocusReason);
+    const QString scan1 = QStringLiteral("<Return>");
+    const QList<QStringList> kitKeys{{QStringLiteral("<Down>")}, {QStringLiteral("<Down>"), QStringLiteral("<Down>")}};
+    const QList<int> kits{4, 2};
+    const QList<QStringList> entries{
+        {QStringLiteral("111"), scan1, QStringLiteral("111"), scan1, QStringLiteral("222"), QStringLiteral("<Tab>"),
+         QStringLiteral("<Tab>"), QStringLiteral("3"), QStringLiteral("<Return>"), QStringLiteral("<Return>")},
+        {QStringLiteral("333"), QStringLiteral("<Tab>"), QStringLiteral("<Tab>"), QStringLiteral("4"), QStringLiteral("<Return>"),
+         QStringLiteral("<Return>"), QStringLiteral("111"), scan1}};
+    const QList<Rows> saved{{{1, 2, 30.0, QVariant()}, {2, 3, 20.0, QVariant()}}, {{1, 1, 30.0, QVariant()}, {3, 4, QVariant(), QVariant()}}};
+    for (int i = 0; i < kits.size(); ++i) {
+        pressKeys(kitKeys[i]);
+        QCOMPARE(m_w->DBLCKit->value().toInt(), kits[i]);
+        QCOMPARE(QApplication::focusWidget(), m_w->DBLCKit);
+        pressKeys({QStringLiteral("<Alt+N>")});
+        QCOMPARE(QApplication::focusWidget(), m_w->picker->ECodigo);
+        pressKeys(entries[i]);
+        const QString notReady = notReadyForTheNextItem(m_w->picker);
+        QVERIFY2(notReady.isEmpty(), qPrintable(notReady));
+        pressKeys({QStringLiteral("<Alt+S>")});
+        QVERIFY2(m_messages->shown().isEmpty(), qPrintable(m_messages->lastText()));
+        QCOMPARE(storedItems(4 + i), saved[i]);
+        QCOMPARE(QApplication::focusWidget(), m_w->BBNovo);
+        m_w->DBLCKit->setFocus(Qt::MouseFocusReason);
+    }
+    // The drop-down shows every kit at once.
+    pressKeys({QStringLiteral("<F4>")});
+    QTRY_VERIFY(m_w->DBLCKit->view()->isVisible());
+    QCOMPARE(m_w->DBLCKit->count(), 4);
+    QVERIFY(m_w->DBLCKit->view()->viewport()->height() >= 4 * m_w->DBLCKit->view()->sizeHintForRow(0));
+    m_w->DBLCKit->hidePopup();
 }
 
 QTEST_MAIN(TestAbastecer)

@@ -3,14 +3,18 @@
 #include "MemoryTable.h"
 #include "MessageRecorder.h"
 #include "NumericBox.h"
+#include "PictureBox.h"
 #include "ProductPicker.h"
 #include "Query.h"
 #include "ReportRecorder.h"
 #include "TFUntBaixar.h"
 #include "TestDatabase.h"
+#include "PickerReady.h"
+#include "ScreenCheck.h"
 #include "Typing.h"
 #include "UpperCaseLineEdit.h"
 
+#include <QBuffer>
 #include <QPushButton>
 #include <QtTest>
 #include <functional>
@@ -61,6 +65,9 @@ private slots:
     void thousandItemsAddUpExactly();
     void receiptLayout();
     void enterNeverSettles();
+    void keysAloneAcrossTwoSettlements();
+    void kitBoxWholeAfterSettling_data();
+    void kitBoxWholeAfterSettling();
 
 private:
     void open();
@@ -393,6 +400,91 @@ void TestBaixar::enterNeverSettles()
     m_w->DBGAba->setFocus();
     QTest::keyClick(m_w->DBGAba, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), m_w->picker->ECodigo);
+}
+
+// Two settlements from the keyboard alone: the kit taken from the drop-down,
+// or from the closed box with the arrow key, each piece back scanned (the
+// reader ends the code with Enter) or its count typed and confirmed with Enter
+// on the button, "&Baixar" by its letter. A settlement leaves no product on
+// screen, its photo neither.
+void TestBaixar::keysAloneAcrossTwoSettlements()
+{
+    QImage photo(16, 16, QImage::Format_RGB32);
+    photo.fill(Qt::darkYellow);
+    QByteArray bitmap;
+    QBuffer buffer(&bitmap);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "BMP");
+    Query q(&m_db->db(), &m_db->tr());
+    q.setSql(QStringLiteral("update PRODUTOS set PRO_FOTO = :foto"));
+    q.setParam(QStringLiteral("foto"), bitmap);
+    q.exec();
+    m_db->tr().commit();
+    open();
+    QCOMPARE(QApplication::focusWidget(), m_w->DBLCKit);
+
+    const QString scanned = QStringLiteral("<Return>");
+    const QList<QStringList> kitKeys{{QStringLiteral("<F4>"), QStringLiteral("<Return>")},
+                                     {QStringLiteral("<Down>"), QStringLiteral("<Tab>"), QStringLiteral("<Tab>")}};
+    const QList<QStringList> returns{{QStringLiteral("111"), scanned, QStringLiteral("111"), scanned, QStringLiteral("222"),
+                                      QStringLiteral("<Tab>"), QStringLiteral("<Tab>"), QStringLiteral("3"), QStringLiteral("<Return>"),
+                                      QStringLiteral("<Return>")},
+                                     {QStringLiteral("222"), scanned}};
+    const QList<int> supplies{1, 3};
+    const QList<Rows> back{{{1, 2}, {2, 3}, {3, 0}}, {{2, 1}}};
+    for (int i = 0; i < returns.size(); ++i) {
+        m_w->DBLCKit->setFocus(Qt::MouseFocusReason);
+        pressKeys(kitKeys[i]);
+        m_w->activateWindow();  // the test platform does not give the window back its activation after a drop-down
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        QCOMPARE(m_w->DBLCKit->value().toInt(), i + 1);
+        QCOMPARE(QApplication::focusWidget(), m_w->picker->ECodigo);
+        pressKeys(returns[i]);
+        const QString notReady = notReadyForTheNextItem(m_w->picker);
+        QVERIFY2(notReady.isEmpty(), qPrintable(notReady));
+        QVERIFY(!m_w->picker->Image1->isEmpty());  // the photo of the last piece back
+        pressKeys({QStringLiteral("<Alt+B>")});
+        QCOMPARE(m_messages->texts(), QStringList{kSucesso});
+        m_messages->clear();
+        QCOMPARE(stored(QStringLiteral("select PRO_CODIGO, ABP_DEVOLVIDO from ABASTECER_PRO where ABA_CODIGO = %1 order by PRO_CODIGO")
+                            .arg(supplies[i])),
+                 back[i]);
+        QVERIFY(m_w->picker->Image1->isEmpty());
+        QVERIFY(screenShowsCurrent(m_w->picker->Image1));
+    }
+    QCOMPARE(m_receipts->titles, (QStringList{QStringLiteral("Comprovante da saída 1"), QStringLiteral("Comprovante da saída 2")}));
+}
+
+void TestBaixar::kitBoxWholeAfterSettling_data()
+{
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("settled") << false;
+    QTest::newRow("failed") << true;
+}
+
+// The kit list is read anew after "&Baixar", with the first kit chosen: the
+// arrow key and the drop-down still reach every kit.
+void TestBaixar::kitBoxWholeAfterSettling()
+{
+    QFETCH(bool, fails);
+    if (fails)
+        m_db->execute({QStringLiteral("create exception E_FALHA 'falha provocada'"),
+                       QStringLiteral("create trigger T_FALHA for SAIDA before insert as begin exception E_FALHA; end")});
+    open();
+    chooseKit(1);
+    settle();
+    QCOMPARE(m_messages->texts(), QStringList{fails ? kErro : kSucesso});
+    m_w->DBLCKit->setFocus(Qt::MouseFocusReason);
+    m_w->DBLCKit->showPopup();
+    QTRY_VERIFY(m_w->DBLCKit->view()->isVisible());
+    QCOMPARE(m_w->DBLCKit->count(), 3);
+    QVERIFY(m_w->DBLCKit->view()->viewport()->height() >= 3 * m_w->DBLCKit->view()->sizeHintForRow(0));
+    m_w->DBLCKit->hidePopup();
+    QCOMPARE(QApplication::focusWidget(), m_w->picker->ECodigo);
+    m_w->DBLCKit->setFocus(Qt::MouseFocusReason);
+    pressKeys({QStringLiteral("<Down>"), QStringLiteral("<Down>")});
+    QCOMPARE(m_w->DBLCKit->value().toInt(), 3);
+    QCOMPARE(QApplication::focusWidget(), m_w->DBLCKit);  // the arrow keys go from kit to kit
 }
 
 QTEST_MAIN(TestBaixar)

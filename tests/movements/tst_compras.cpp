@@ -9,6 +9,7 @@
 #include "Query.h"
 #include "TFUntCompra.h"
 #include "TestDatabase.h"
+#include "PickerReady.h"
 #include "Typing.h"
 #include "UpperCaseLineEdit.h"
 
@@ -55,6 +56,7 @@ private slots:
     void impossibleDateRefused();
     void fiveHundredItems();
     void enterMovesAndEscapeKeepsOpen();
+    void keysAloneAcrossASave();
 
 private:
     void open();
@@ -570,6 +572,38 @@ void TestCompras::enterMovesAndEscapeKeepsOpen()
     QTest::keyClick(m_w.get(), Qt::Key_Escape);
     QVERIFY(m_w->isVisible());
     QCOMPARE(m_w->QCompra->state(), DataSet::State::Insert);
+}
+
+// A purchase entered from the keyboard alone, as a scanner's user does: the
+// barcode, Enter to the product, Enter to the quantity, the quantity, Enter to
+// the confirm button, Enter on it; saved with Alt+S, then the next purchase
+// begun with Enter on "&Novo", where the save leaves the focus.
+void TestCompras::keysAloneAcrossASave()
+{
+    open();
+    const QList<QStringList> scanned{{QStringLiteral("111"), QStringLiteral("3"), QStringLiteral("444"), QStringLiteral("2")},
+                                     {QStringLiteral("333"), QStringLiteral("5"), QStringLiteral("111"), QStringLiteral("1")}};
+    const QList<Items> saved{{{1, 3, 12.5}, {4, 2, 2.25}}, {{1, 1, 12.5}, {3, 5, 4.0}}};
+    pressKeys({QStringLiteral("<Alt+N>")});
+    for (int i = 0; i < scanned.size(); ++i) {
+        QCOMPARE(m_w->QCompra->state(), DataSet::State::Insert);
+        QCOMPARE(QApplication::focusWidget(), m_w->DBLCFor);
+        pressKeys({QStringLiteral("<Enter>"), QStringLiteral("<Enter>")});  // supplier and date as they are
+        for (int item = 0; item < scanned[i].size(); item += 2) {
+            const QString notReady = notReadyForTheNextItem(m_w->picker);
+            QVERIFY2(notReady.isEmpty(), qPrintable(notReady));
+            QCOMPARE(m_w->CEQtde->value(), 1.0);
+            pressKeys({scanned[i][item], QStringLiteral("<Enter>"), QStringLiteral("<Enter>"), scanned[i][item + 1],
+                       QStringLiteral("<Enter>"), QStringLiteral("<Enter>")});
+        }
+        const QString notReady = notReadyForTheNextItem(m_w->picker);
+        QVERIFY2(notReady.isEmpty(), qPrintable(notReady));
+        pressKeys({QStringLiteral("<Alt+S>")});
+        QVERIFY2(m_messages->shown().isEmpty(), qPrintable(m_messages->lastText()));
+        QCOMPARE(storedItems(3 + i), saved[i]);
+        QCOMPARE(QApplication::focusWidget(), m_w->BBNovo);
+        pressKeys({QStringLiteral("<Enter>")});
+    }
 }
 
 QTEST_MAIN(TestCompras)
