@@ -38,6 +38,7 @@ int createDatabase()
 
 int main(int argc, char *argv[])
 {
+    QtTranslations::useBrazilianSystemLocale();
     Paths::prepareFirebirdEnvironment();
     // With TZ unset glibc reads /etc/localtime again for every date it converts;
     // naming the file has it read once (a period report converts thousands).

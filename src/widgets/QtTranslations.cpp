@@ -4,7 +4,11 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QList>
+#include <QLocale>
 #include <QTranslator>
+
+#include <optional>
 
 namespace {
 
@@ -31,6 +35,25 @@ public:
 }  // namespace
 
 namespace QtTranslations {
+
+void useBrazilianSystemLocale()
+{
+    // Qt reads its system locale from these variables once, the first time it
+    // is asked for; they are set for that moment only.
+    const char *names[] = {"LC_ALL", "LANGUAGE"};
+    QList<std::optional<QByteArray>> saved;
+    for (const char *name : names) {
+        saved << (qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        qputenv(name, "pt_BR.UTF-8");
+    }
+    QLocale::system();
+    for (qsizetype i = 0; i < saved.size(); ++i) {
+        if (saved[i])
+            qputenv(names[i], *saved[i]);
+        else
+            qunsetenv(names[i]);
+    }
+}
 
 bool install()
 {

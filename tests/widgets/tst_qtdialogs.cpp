@@ -13,14 +13,18 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <clocale>
+
 // Qt's own dialogs as the program sets them up at start-up: in Brazilian
-// Portuguese whatever the locale the tests run in, file sizes and dates whole.
+// Portuguese, on a machine whose locale is C (see main), file sizes and dates
+// whole.
 class TestQtDialogs : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
+    void brazilianLocaleThroughout();
     void standardButtonsInPortuguese();
     void fileDialogInPortugueseWithWholeColumns();
 
@@ -35,6 +39,20 @@ void TestQtDialogs::initTestCase()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
     QVERIFY2(QtTranslations::install(), "Qt's translations (qt6-translations-l10n) are not installed");
     FileDialogColumns::install();
+}
+
+void TestQtDialogs::brazilianLocaleThroughout()
+{
+    for (const QLocale &locale : {QLocale::system(), QLocale()}) {
+        QCOMPARE(locale.name(), QStringLiteral("pt_BR"));
+        QCOMPARE(locale.toString(1234.5, 'f', 2), QStringLiteral("1.234,50"));
+        QCOMPARE(locale.toString(QDateTime(QDate(2026, 12, 13), QTime(9, 5)), QLocale::ShortFormat), QStringLiteral("13/12/2026 09:05"));
+    }
+    // The C library and the programs started from this one keep the machine's
+    // locale: only Qt speaks Portuguese.
+    QCOMPARE(qgetenv("LANG"), QByteArray("C"));
+    QVERIFY(!qEnvironmentVariableIsSet("LC_ALL"));
+    QCOMPARE(setlocale(LC_NUMERIC, nullptr), "C");
 }
 
 void TestQtDialogs::standardButtonsInPortuguese()
@@ -55,11 +73,13 @@ void TestQtDialogs::fileDialogInPortugueseWithWholeColumns()
     QFile file(dir.filePath(QStringLiteral("argola dourada.png")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(127488, 'x'));  // 124,5 KiB
+    QVERIFY(file.setFileTime(QDateTime(QDate(2026, 12, 13), QTime(14, 30)), QFileDevice::FileModificationTime));
     file.close();
 
     QStringList labels;
     QStringList titles;
     QStringList types;
+    QStringList dates;
     QStringList cut;
     int rows = 0;
     QTimer look;
@@ -74,8 +94,10 @@ void TestQtDialogs::fileDialogInPortugueseWithWholeColumns()
         for (const char *name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
             labels << dialog->findChild<QLabel *>(QLatin1String(name))->text();
         const QAbstractItemView &view = *details;
-        for (int row = 0; row < rows; ++row)
+        for (int row = 0; row < rows; ++row) {
             types << details->model()->index(row, 2, details->rootIndex()).data().toString();
+            dates << details->model()->index(row, 3, details->rootIndex()).data().toString();
+        }
         for (int column = 0; column < 4; ++column) {
             titles << details->model()->headerData(column, Qt::Horizontal).toString();
             if (column > 0 && details->header()->sectionSize(column) < view.sizeHintForColumn(column))
@@ -95,8 +117,20 @@ void TestQtDialogs::fileDialogInPortugueseWithWholeColumns()
     QCOMPARE(titles, (QStringList{QStringLiteral("Nome"), QStringLiteral("Tamanho"), QStringLiteral("Tipo"),
                                   QStringLiteral("Data de modificação")}));
     QCOMPARE(types, (QStringList{QStringLiteral("Pasta"), QStringLiteral("Imagem PNG")}));
+    QCOMPARE(dates.last(), QStringLiteral("13/12/2026 14:30"));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
-QTEST_MAIN(TestQtDialogs)
+// A machine whose locale is C, as a server's or a fresh install's often is;
+// the program's start-up follows.
+int main(int argc, char *argv[])
+{
+    qputenv("LANG", "C");
+    for (const char *name : {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LC_MONETARY", "LC_MESSAGES", "LANGUAGE"})
+        qunsetenv(name);
+    QtTranslations::useBrazilianSystemLocale();
+    QApplication app(argc, argv);
+    TestQtDialogs test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_qtdialogs.moc"
