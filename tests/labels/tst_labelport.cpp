@@ -33,6 +33,8 @@ private slots:
     void refusals();
     void deviceWithoutPermission();
     void noPrintService();
+    void settingsFileNamedWithItsFolder_data();
+    void settingsFileNamedWithItsFolder();
 
 private:
     static QByteArray batch(int labels);
@@ -159,14 +161,15 @@ void TestLabelPort::refusals_data()
 {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("message");
+    // The settings file is named with its folder (the data folder by default).
     const QString windows = QStringLiteral(
-        "\"%1\" é uma porta do Windows, que não existe neste computador. Em config.ini, seção [config], chave "
-        "impressora, informe o dispositivo da impressora (por exemplo /dev/usb/lp0) ou o nome da sua fila de "
-        "impressão no CUPS.");
+        "\"%1\" é uma porta do Windows, que não existe neste computador. Em ~/.local/share/quilmark/config.ini, seção "
+        "[config], chave impressora, informe o dispositivo da impressora (por exemplo /dev/usb/lp0) ou o nome da sua "
+        "fila de impressão no CUPS.");
     QTest::newRow("empty") << QString()
-                           << "A porta da impressora de etiquetas não está configurada. Em config.ini, seção [config], "
-                              "chave impressora, informe o dispositivo da impressora (por exemplo /dev/usb/lp0) ou o "
-                              "nome da sua fila de impressão no CUPS.";
+                           << "A porta da impressora de etiquetas não está configurada. Em ~/.local/share/quilmark/config.ini, "
+                              "seção [config], chave impressora, informe o dispositivo da impressora (por exemplo "
+                              "/dev/usb/lp0) ou o nome da sua fila de impressão no CUPS.";
     QTest::newRow("Windows share") << "\\\\SERVIDOR\\ARGOX" << windows.arg(QStringLiteral("\\\\SERVIDOR\\ARGOX"));
     QTest::newRow("Windows file") << "C:\\quilmark\\etiq.txt" << windows.arg(QStringLiteral("C:\\quilmark\\etiq.txt"));
     QTest::newRow("Windows port that no queue here is named after") << "LPT1" << windows.arg(QStringLiteral("LPT1"));
@@ -239,6 +242,28 @@ void TestLabelPort::noPrintService()
     m_cups->use();
     QVERIFY(!sent);
     QCOMPARE(error, failure(QStringLiteral("ARGOX"), QStringLiteral("o serviço de impressão (CUPS) não respondeu")));
+}
+
+void TestLabelPort::settingsFileNamedWithItsFolder_data()
+{
+    QTest::addColumn<QString>("dataDir");  // QUILMARK_DIR; "~" stands for the home folder
+    QTest::addColumn<QString>("named");
+    QTest::newRow("a folder of its own") << "/srv/loja/" << "/srv/loja/config.ini";
+    QTest::newRow("under the home folder") << "~/Documentos/lumarel" << "~/Documentos/lumarel/config.ini";
+}
+
+void TestLabelPort::settingsFileNamedWithItsFolder()
+{
+    QFETCH(QString, dataDir);
+    QFETCH(QString, named);
+    qputenv("QUILMARK_DIR", QFile::encodeName(dataDir.replace(QLatin1Char('~'), QDir::homePath())));
+    QString empty;
+    LabelPort::send(QString(), batch(1), &empty);
+    QString windows;
+    LabelPort::send(QStringLiteral("LPT1"), batch(1), &windows);
+    qunsetenv("QUILMARK_DIR");
+    for (const QString &message : {empty, windows})
+        QVERIFY2(message.contains(QStringLiteral(" Em %1, seção [config], chave impressora, ").arg(named)), qPrintable(message));
 }
 
 QTEST_MAIN(TestLabelPort)
