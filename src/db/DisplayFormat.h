@@ -23,6 +23,7 @@ public:
     explicit DisplayFormat(const QString &pattern = QString(), const QLocale &locale = brazil());
 
     QString format(const QVariant &value) const;
+    QString pattern() const { return m_pattern; }
 
     static QString format(const QVariant &value, const QString &pattern, const QLocale &locale = brazil());
     static QLocale brazil() { return QLocale(QLocale::Portuguese, QLocale::Brazil); }

@@ -80,10 +80,10 @@ SettlementReceipt::SettlementReceipt(Database *db, Transaction *tr) : QSaida(db,
 
 QString SettlementReceipt::title(int sale) { return QStringLiteral("Comprovante da saída %1").arg(sale); }
 
-PageSet SettlementReceipt::layout(int sale)
+Report &SettlementReceipt::open(int sale)
 {
     QSaida.close();
     QSaida.setParam(QStringLiteral("cod"), sale);
     QSaida.open();
-    return ppRLSaida.layout();
+    return ppRLSaida;
 }

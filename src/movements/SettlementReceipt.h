@@ -1,6 +1,5 @@
 #pragma once
 
-#include "PageSet.h"
 #include "Query.h"
 #include "Report.h"
 
@@ -12,8 +11,8 @@ class SettlementReceipt
 public:
     SettlementReceipt(Database *db, Transaction *tr);
 
-    // Opens the sale and lays its receipt out; throws DbError.
-    PageSet layout(int sale);
+    // Opens the sale: the receipt is ready to be laid out. Throws DbError.
+    Report &open(int sale);
 
     // The name the preview, the printer job and the PDF offered take.
     static QString title(int sale);

@@ -269,9 +269,9 @@ void TFUntBaixar::bbSalvaClick()
     // the program ends while it is on screen.
     try {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const PageSet pages = recibo.layout(sale);
+        Report &receipt = recibo.open(sale);
         QGuiApplication::restoreOverrideCursor();
-        ReportViewer::present(this, SettlementReceipt::title(sale), pages);
+        ReportViewer::present(this, SettlementReceipt::title(sale), receipt);
     } catch (const DbError &e) {
         QGuiApplication::restoreOverrideCursor();
         MessageBoxes::error(this, QStringLiteral("A baixa foi gravada, mas o comprovante não pôde ser mostrado: %1").arg(e.message()));

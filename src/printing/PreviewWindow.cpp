@@ -4,6 +4,8 @@
 #include "PageView.h"
 #include "ReportOutput.h"
 #include "ReportRun.h"
+#include "ReportTable.h"
+#include "SpreadsheetWriter.h"
 #include "TextMetrics.h"
 #include "ThumbnailModel.h"
 
@@ -113,6 +115,10 @@ PreviewWindow::PreviewWindow(std::unique_ptr<ReportRun> run, const QString &titl
     };
     addAction(QStringLiteral("actionPrint"), QStringLiteral("Imprimir"), QKeySequence::Print, &PreviewWindow::printPages);
     addAction(QStringLiteral("actionSavePdf"), QStringLiteral("Salvar PDF"), QKeySequence::Save, &PreviewWindow::saveAsPdf);
+    QAction *exportAction = addAction(QStringLiteral("BBExportar"), QStringLiteral("Exportar planilha"), QKeySequence(),
+                                      &PreviewWindow::exportSpreadsheet);
+    toolBar->widgetForAction(exportAction)->setObjectName(QStringLiteral("BBExportar"));
+    exportAction->setVisible(m_run->report() != nullptr);  // pages laid out before have no rows to give
     toolBar->addSeparator();
     addAction(QStringLiteral("actionFirstPage"), QStringLiteral("Primeira"), QKeySequence(Qt::CTRL | Qt::Key_Home),
               [this] { goToPage(0); });
@@ -431,4 +437,32 @@ void PreviewWindow::saveAsPdf()
     const bool written = ReportOutput::writePdf(m_run->pages(), fileName, m_title, &error);
     QGuiApplication::restoreOverrideCursor();
     m_status->showMessage(written ? QStringLiteral("Arquivo gravado: %1").arg(QDir::toNativeSeparators(fileName)) : error);
+}
+
+void PreviewWindow::exportSpreadsheet()
+{
+    const QString chosen = QFileDialog::getSaveFileName(this, SpreadsheetWriter::kCaption,
+                                                        SpreadsheetWriter::proposedFile(m_title), SpreadsheetWriter::kFilter);
+    if (!chosen.isEmpty())
+        exportTo(SpreadsheetWriter::withSuffix(chosen));
+}
+
+bool PreviewWindow::exportTo(const QString &fileName)
+{
+    Report *report = m_run->report();
+    if (!report)
+        return false;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QString failure;
+    SpreadsheetWriter writer(fileName);
+    try {
+        ReportTable::write(*report, writer);
+        if (!writer.commit())
+            failure = writer.errorMessage();
+    } catch (const DbError &e) {
+        failure = QStringLiteral("Não foi possível ler os dados do relatório: %1").arg(e.message());
+    }
+    QGuiApplication::restoreOverrideCursor();
+    m_status->showMessage(failure.isEmpty() ? QStringLiteral("Planilha gravada: %1").arg(QDir::toNativeSeparators(fileName)) : failure);
+    return failure.isEmpty();
 }

@@ -18,7 +18,8 @@ class ThumbnailModel;
 
 // The screen preview of a report: opens maximized at page width, with page
 // thumbnails, page navigation, zoom, text search, printing through the printer
-// dialog (its settings are not kept) and saving as PDF. Shown modally. A report
+// dialog (its settings are not kept), saving as PDF and, for a report over
+// rows, "Exportar planilha": its data to a CSV file. Shown modally. A report
 // still being laid out shows its first page at once and lays out the rest a
 // little at a time while the window waits for the user; a page asked for
 // before its turn, the search, printing and saving wait for it.
@@ -40,6 +41,10 @@ public:
     bool findNext();
     void printPages();
     void saveAsPdf();
+    // Asks for the file and writes the report's data (ReportTable) to it.
+    void exportSpreadsheet();
+    // The same to this file; false when it could not. The status bar says how it went.
+    bool exportTo(const QString &fileName);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

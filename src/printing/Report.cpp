@@ -22,6 +22,14 @@ PageSet Report::layout()
     return layout.run();
 }
 
+void Report::readBands(BandReader &reader)
+{
+    ReportLayout layout(*this, printDate());
+    m_running = &layout;
+    struct Reset { const ReportLayout *&p; ~Reset() { p = nullptr; } } reset{m_running};
+    layout.read(reader);
+}
+
 ReportElement *Report::find(const QString &elementName) const
 {
     for (const ReportBand *band : {&m_title, &m_pageHeader, &m_detail, &m_summary, &m_pageFooter}) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class BandReader;
 class DataSet;
 class ReportLayout;
 
@@ -57,6 +58,10 @@ public:
     // Lays the report out over the data set (opening it when closed). Throws
     // DbError when reading rows fails or a field does not exist.
     PageSet layout();
+    // Goes through the rows as layout() does, without pages, handing every
+    // group header, detail, group footer and summary to the reader with what it
+    // prints. Throws DbError as layout() does.
+    void readBands(BandReader &reader);
 
     // For print handlers: sets the text of a named element; gives the value of a
     // field in the row being printed (the data set's current row outside a layout).

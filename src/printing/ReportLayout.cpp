@@ -36,11 +36,13 @@ int ReportLayout::columnOf(const QString &fieldName) const
     return column;
 }
 
-ReportLayout::PreparedBand ReportLayout::prepare(const ReportBand &band, int sumLevel)
+ReportLayout::PreparedBand ReportLayout::prepare(const ReportBand &band, BandReader::Part part, int level)
 {
     PreparedBand prepared;
     prepared.height = band.height();
     prepared.empty = band.isEmpty();
+    prepared.part = part;
+    prepared.level = level;
     for (const auto &e : band.elements()) {
         Prepared p;
         p.element = e.get();
@@ -59,7 +61,7 @@ ReportLayout::PreparedBand ReportLayout::prepare(const ReportBand &band, int sum
         case ReportElement::Kind::Sum: {
             Sum s;
             s.column = columnOf(e->fieldName());
-            s.level = sumLevel;
+            s.level = level;
             const FieldType type = m_data->fieldDef(s.column).type;
             s.integer = type == FieldType::Integer || type == FieldType::BigInt;
             p.column = s.column;
@@ -174,7 +176,7 @@ void ReportLayout::newPage(int row)
     if (m_pageOpen)
         finishPage(row);
     ++m_pageCount;
-    if (!m_counting)
+    if (drawsPages())
         m_pages.addPage();
     m_pageOpen = true;
     m_pageHasBody = false;
@@ -196,6 +198,10 @@ void ReportLayout::draw(const PreparedBand &band, int row, qreal top)
 {
     if (m_counting)
         return;
+    if (m_reader) {
+        passOn(band, row);
+        return;
+    }
     m_row = row;
     const qreal left = m_report.margins().left();
     for (const Prepared &p : band.elements) {
@@ -206,18 +212,12 @@ void ReportLayout::draw(const PreparedBand &band, int row, qreal top)
         case ReportElement::Kind::Text:
             drawText(p, left, top, e.text());
             break;
-        case ReportElement::Kind::Field: {
-            const QVariant v = m_data->value(row, p.column);
-            if (!(e.isBlankWhenZero() && isZero(v)))
-                drawText(p, left, top, e.displayFormat().format(v));
+        case ReportElement::Kind::Field:
+            drawText(p, left, top, e.displayFormat().format(printedValue(e, m_data->value(row, p.column))));
             break;
-        }
-        case ReportElement::Kind::Sum: {
-            const QVariant v = sumValue(m_sums[p.sum]);
-            if (!(e.isBlankWhenZero() && isZero(v)))
-                drawText(p, left, top, e.displayFormat().format(v));
+        case ReportElement::Kind::Sum:
+            drawText(p, left, top, e.displayFormat().format(printedValue(e, sumValue(m_sums[p.sum]))));
             break;
-        }
         case ReportElement::Kind::PageDescription:
             m_pageDescriptions.append({m_pageCount - 1, int(m_pages.page(m_pageCount - 1).size())});
             drawText(p, left, top, m_total > 0 ? pageDescription(m_pageCount - 1) : QStringLiteral(" "));
@@ -238,6 +238,43 @@ void ReportLayout::draw(const PreparedBand &band, int row, qreal top)
             break;
         }
     }
+}
+
+QVariant ReportLayout::printedValue(const ReportElement &e, const QVariant &value) const
+{
+    return e.isBlankWhenZero() && isZero(value) ? QVariant() : value;
+}
+
+void ReportLayout::passOn(const PreparedBand &band, int row)
+{
+    if (band.part == BandReader::Part::Page)
+        return;
+    m_row = row;
+    m_printed.clear();
+    for (const Prepared &p : band.elements) {
+        const ReportElement &e = *p.element;
+        if (e.printHandler())
+            e.printHandler()();
+        switch (e.kind()) {
+        case ReportElement::Kind::Text:
+            m_printed.append({&e, e.text()});
+            break;
+        case ReportElement::Kind::Field:
+        case ReportElement::Kind::Barcode:
+            m_printed.append({&e, printedValue(e, m_data->value(row, p.column))});
+            break;
+        case ReportElement::Kind::Sum:
+            m_printed.append({&e, printedValue(e, sumValue(m_sums[p.sum]))});
+            break;
+        case ReportElement::Kind::Date:
+            m_printed.append({&e, m_printDate});
+            break;
+        case ReportElement::Kind::PageDescription:
+        case ReportElement::Kind::Fill:
+            break;
+        }
+    }
+    m_reader->band(band.part, band.level, m_printed);
 }
 
 void ReportLayout::drawText(const Prepared &p, qreal left, qreal top, const QString &text)
@@ -298,14 +335,14 @@ void ReportLayout::begin()
     const int levels = m_report.groupCount();
     for (int level = 0; level < levels; ++level) {
         m_groupColumns.append(columnOf(m_report.group(level).fieldName()));
-        m_groupHeaders.append(prepare(m_report.group(level).header(), level));
-        m_groupFooters.append(prepare(m_report.group(level).footer(), level));
+        m_groupHeaders.append(prepare(m_report.group(level).header(), BandReader::Part::GroupHeader, level));
+        m_groupFooters.append(prepare(m_report.group(level).footer(), BandReader::Part::GroupFooter, level));
     }
-    m_title = prepare(m_report.title(), -1);
-    m_pageHeader = prepare(m_report.pageHeader(), -1);
-    m_detail = prepare(m_report.detail(), -1);
-    m_summary = prepare(m_report.summary(), -1);
-    m_pageFooter = prepare(m_report.pageFooter(), -1);
+    m_title = prepare(m_report.title(), BandReader::Part::Page);
+    m_pageHeader = prepare(m_report.pageHeader(), BandReader::Part::Page);
+    m_detail = prepare(m_report.detail(), BandReader::Part::Detail);
+    m_summary = prepare(m_report.summary(), BandReader::Part::Summary);
+    m_pageFooter = prepare(m_report.pageFooter(), BandReader::Part::Page);
     m_bodyBottom = m_report.paperSize().height() - m_report.margins().bottom() - m_pageFooter.height;
     m_begun = true;
 }
@@ -320,7 +357,7 @@ bool ReportLayout::step()
         // Without rows there is one blank page.
         if (!hasRow(0)) {
             ++m_pageCount;
-            if (!m_counting)
+            if (drawsPages())
                 m_pages.addPage();
             m_finished = true;
             return false;
@@ -400,6 +437,18 @@ int ReportLayout::countPages(int expectedRows)
     m_expectedRows = -1;
     restart();
     return m_total;
+}
+
+void ReportLayout::read(BandReader &reader)
+{
+    m_reader = &reader;
+    struct Reset
+    {
+        BandReader *&reader;
+        ~Reset() { reader = nullptr; }
+    } reset{m_reader};
+    while (!reader.isDone() && step()) {
+    }
 }
 
 void ReportLayout::layOut(int page, const QDeadlineTimer &deadline)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BandReader.h"
 #include "PageSet.h"
 
 #include <QDate>
@@ -37,6 +38,10 @@ public:
     int pageCount() const { return m_total > 0 ? m_total : m_pageCount; }  // counted, or laid out
     const PageSet &pages() const { return m_pages; }
 
+    // Goes through the rows as run() does, without pages: each band that is
+    // placed goes to the reader with what its elements print. Throws DbError.
+    void read(BandReader &reader);
+
     int currentRow() const { return m_row; }  // the row whose band is printing
 
 private:
@@ -53,6 +58,8 @@ private:
         QVector<Prepared> elements;
         qreal height = 0;
         bool empty = true;
+        BandReader::Part part = BandReader::Part::Page;
+        int level = -1;
     };
     struct Sum
     {
@@ -68,7 +75,8 @@ private:
     void layOutRow(int row);
     void end(int lastRow);
     void restart();
-    PreparedBand prepare(const ReportBand &band, int sumLevel);
+    // level: the group whose header or footer the band is (the sums' scope); -1 for the rest.
+    PreparedBand prepare(const ReportBand &band, BandReader::Part part, int level = -1);
     int columnOf(const QString &fieldName) const;
     bool hasRow(int row);
     int changeLevel(int row);  // outermost group whose value differs from the row before
@@ -77,6 +85,9 @@ private:
     void accumulate(int row);
     void place(const PreparedBand &band, int row);
     void draw(const PreparedBand &band, int row, qreal top);
+    void passOn(const PreparedBand &band, int row);
+    QVariant printedValue(const ReportElement &e, const QVariant &value) const;  // null where it prints blank
+    bool drawsPages() const { return !m_counting && !m_reader; }
     void drawText(const Prepared &p, qreal left, qreal top, const QString &text);
     void drawBarcode(const Prepared &p, qreal left, qreal top, const QString &data);
     QString pageDescription(int page) const;
@@ -98,6 +109,8 @@ private:
     bool m_started = false;
     bool m_finished = false;
     bool m_counting = false;   // counting pages: nothing is drawn, no print handler runs
+    BandReader *m_reader = nullptr;  // reading the bands: no page is drawn
+    QVector<BandReader::Printed> m_printed;
     int m_expectedRows = -1;   // while counting a report without groups
     int m_total = 0;           // the pages counted first; 0 when not counted
     int m_pageCount = 0;

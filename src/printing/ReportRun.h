@@ -22,6 +22,9 @@ public:
     // Counts the pages and lays out the first. Throws DbError.
     void start();
 
+    // The report laid out; nullptr for a page set laid out before.
+    Report *report() const { return m_report; }
+
     // The number of pages: counted by start(), laid out once finished.
     int pageCount() const;
     // The pages laid out so far; page(i) is whole once layOutTo(i) returned.
