@@ -34,20 +34,26 @@ QString Field::asString() const
     return v.toString();
 }
 
+QString FieldDef::shownFormat() const
+{
+    if (!displayFormat.isEmpty())
+        return displayFormat;
+    // A date's mask ("!99/99/9999;1;_") only shapes typing; it shows as dd/mm/yyyy.
+    if (editMask.isEmpty() || type == FieldType::DateTime || type == FieldType::Date)
+        return QString();
+    // "!\(99\)9999-9999;0;_": the leading "!" and the escapes only matter while typing.
+    QString mask = editMask.section(QLatin1Char(';'), 0, 0);
+    mask.remove(QLatin1Char('!')).remove(QLatin1Char('\\'));
+    return mask + QStringLiteral(";0");
+}
+
 QString Field::displayText(const FieldDef &d, const QVariant &v)
 {
     if (v.isNull())
         return QString();
-    if (!d.displayFormat.isEmpty())
-        return DisplayFormat::format(v, d.displayFormat);
-    // A date's mask ("!99/99/9999;1;_") only shapes typing; it shows as dd/mm/yyyy.
-    const bool isDate = d.type == FieldType::DateTime || d.type == FieldType::Date;
-    if (!d.editMask.isEmpty() && !isDate) {
-        // "!\(99\)9999-9999;0;_": the leading "!" and the escapes only matter while typing.
-        QString mask = d.editMask.section(QLatin1Char(';'), 0, 0);
-        mask.remove(QLatin1Char('!')).remove(QLatin1Char('\\'));
-        return DisplayFormat::format(v, mask + QStringLiteral(";0"));
-    }
+    const QString format = d.shownFormat();
+    if (!format.isEmpty())
+        return DisplayFormat::format(v, format);
     switch (d.type) {
     case FieldType::DateTime: {
         const QDateTime dt = v.toDateTime();

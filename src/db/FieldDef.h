@@ -34,5 +34,8 @@ struct FieldDef
     QString lookupResultField;
 
     QString label() const { return displayLabel.isEmpty() ? name : displayLabel; }
+    // The display format the values are shown with: the display format, else
+    // the edit mask of a field that is no date; empty when shown as they are.
+    QString shownFormat() const;
     bool isNumeric() const { return type == FieldType::Integer || type == FieldType::BigInt || type == FieldType::Double; }
 };

@@ -4,8 +4,13 @@
 #include "DbError.h"
 #include "EditMask.h"
 #include "MessageBoxes.h"
+#include "SpreadsheetWriter.h"
 
+#include <QAction>
+#include <QDir>
 #include <QEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
 
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent), m_model(new DataSetModel(this))
@@ -28,6 +33,12 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), m_model(new DataSetMod
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::fillScreen);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::followDataSet);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DataGrid::rowClicked);
+
+    auto *exportAction = new QAction(QStringLiteral("Exportar planilha..."), this);
+    exportAction->setObjectName(QStringLiteral("actionExportarPlanilha"));
+    connect(exportAction, &QAction::triggered, this, &DataGrid::exportRows);
+    addAction(exportAction);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void DataGrid::setDataSet(DataSet *ds, const QVector<DataSetModel::Column> &columns)
@@ -144,4 +155,57 @@ void DataGrid::rowClicked(const QModelIndex &current)
     } catch (const DbError &e) {
         MessageBoxes::error(this, e.message());
     }
+}
+
+bool DataGrid::exportTo(const QString &fileName, QString *error)
+{
+    SpreadsheetWriter writer(fileName);
+    DataSet *ds = dataSet();
+    const bool rows = ds && ds->isActive();
+    QVector<int> fields;
+    QVector<int> formats;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        writer.addText(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+        // A picture's bytes make no cell: they are not even read.
+        const int field = rows ? m_model->fieldColumn(c) : -1;
+        fields.append(field >= 0 && ds->fieldDef(field).type != FieldType::Blob ? field : -1);
+        formats.append(fields.last() >= 0 ? writer.addFormat(ds->fieldDef(field).shownFormat()) : 0);
+    }
+    writer.endRow();
+    try {
+        for (int row = 0; rows && writer.isOk(); ++row) {
+            if (row >= ds->rowCount() && (!ds->canFetchMore() || ds->fetchMore(1000) == 0))
+                break;
+            for (qsizetype c = 0; c < fields.size(); ++c)
+                writer.addValue(fields[c] >= 0 ? ds->value(row, fields[c]) : QVariant(), formats[c]);
+            writer.endRow();
+        }
+    } catch (const DbError &e) {
+        *error = QStringLiteral("Não foi possível ler as linhas da lista: %1").arg(e.message());
+        return false;
+    }
+    if (!writer.commit()) {
+        *error = writer.errorMessage();
+        return false;
+    }
+    return true;
+}
+
+void DataGrid::exportRows()
+{
+    // The window's title names the file, as a report's title does.
+    const QString title = window()->windowTitle().trimmed();
+    const QString chosen = QFileDialog::getSaveFileName(this, SpreadsheetWriter::kCaption,
+                                                        SpreadsheetWriter::proposedFile(title), SpreadsheetWriter::kFilter);
+    if (chosen.isEmpty())
+        return;
+    const QString fileName = SpreadsheetWriter::withSuffix(chosen);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const bool written = exportTo(fileName, &error);
+    QGuiApplication::restoreOverrideCursor();
+    if (written)
+        MessageBoxes::information(this, QStringLiteral("Planilha gravada: %1").arg(QDir::toNativeSeparators(fileName)));
+    else
+        MessageBoxes::error(this, error);
 }

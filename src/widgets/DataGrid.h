@@ -8,7 +8,8 @@
 // whole-row selection and a row indicator. The selected row is the data set's
 // current row both ways; rows are fetched as the grid scrolls. A column whose
 // field has an edit mask is never narrower than the whole masked value in the
-// grid's font, whatever width it was given.
+// grid's font, whatever width it was given. Its context menu's "Exportar
+// planilha..." writes the grid to a CSV file.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -23,6 +24,11 @@ public:
     void setFixedColumns(bool fixed);
     void setTitleFont(const QFont &font);
 
+    // Every row of the data set, those not fetched yet too, in the columns shown
+    // under their titles, to a CSV file (SpreadsheetWriter). False with a
+    // message for the user in 'error' when it could not.
+    bool exportTo(const QString &fileName, QString *error);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -32,6 +38,7 @@ private:
     void fillScreen();
     void followDataSet();
     void rowClicked(const QModelIndex &current);
+    void exportRows();  // asks for the file, then says how it went
     int defaultWidth(int column) const;
     int maskedWidth(int column) const;
 
