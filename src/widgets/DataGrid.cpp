@@ -159,9 +159,14 @@ void DataGrid::rowClicked(const QModelIndex &current)
 
 bool DataGrid::exportTo(const QString &fileName, QString *error)
 {
-    SpreadsheetWriter writer(fileName);
     DataSet *ds = dataSet();
     const bool rows = ds && ds->isActive();
+    if (rows && ds->isEditing() && ds->canFetchMore()) {
+        // The rows not fetched yet cannot be read while a row is being changed.
+        *error = QStringLiteral("Grave ou cancele o registro em edição antes de exportar a lista.");
+        return false;
+    }
+    SpreadsheetWriter writer(fileName);
     QVector<int> fields;
     QVector<int> formats;
     for (int c = 0; c < m_model->columnCount(); ++c) {

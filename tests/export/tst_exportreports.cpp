@@ -188,6 +188,7 @@ private slots:
     void everyListAsTheDatabaseHasIt();
     void periodReportWithGroupsAndTotals();
     void gridExportsEveryRowOfItsQuery();
+    void failuresAreSaid();
     void libreOfficeReadsTheFigures();
 };
 
@@ -411,6 +412,49 @@ void TestExportReports::gridExportsEveryRowOfItsQuery()
     }
     // Shown with their masks, as the grid shows them.
     QCOMPARE(lines[1].mid(2), (QStringList{QStringLiteral("(11)3333-0001"), QStringLiteral("(11)98888-0001")}));
+}
+
+void TestExportReports::failuresAreSaid()
+{
+    // A folder that is gone: the preview says so on its status bar and the
+    // grid in an error message; nothing is written. A grid whose list holds a
+    // row being changed and has rows left to read exports nothing.
+    TestDatabase t;
+    QStringList products{kAwkwardRows};
+    for (int code = 1; code <= 300; ++code)
+        products << QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO) values (%1, 'PRODUTO %1')").arg(code);
+    t.execute(products);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sumiu/lista.csv"));
+    const QString gone = QStringLiteral("Não foi possível gravar a planilha %1: a pasta não existe.").arg(file);
+    MasterDataLists lists(&t.db(), &t.tr());
+    QString status;
+    bool written = true;
+    QTimer::singleShot(0, [&] {
+        if (auto *preview = qobject_cast<PreviewWindow *>(QApplication::activeModalWidget())) {
+            written = preview->exportTo(file);
+            status = preview->findChild<QStatusBar *>()->currentMessage();
+            preview->close();
+        }
+    });
+    lists.printProducts(nullptr);
+    QVERIFY(!written);
+    QCOMPARE(status, gone);
+
+    Query list(&t.db(), &t.tr());
+    list.setSql(QStringLiteral("select * from PRODUTOS"));
+    DataGrid grid;
+    grid.setDataSet(&list);
+    list.open();
+    QString error;
+    QVERIFY(!grid.exportTo(file, &error));
+    QCOMPARE(error, gone);
+    QVERIFY(list.canFetchMore());
+    list.append();
+    const QString elsewhere = dir.filePath(QStringLiteral("produtos.csv"));
+    QVERIFY(!grid.exportTo(elsewhere, &error));
+    QCOMPARE(error, QStringLiteral("Grave ou cancele o registro em edição antes de exportar a lista."));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 namespace {
