@@ -9,13 +9,13 @@
 #include "Transaction.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <functional>
 
 #include <malloc.h>
 
@@ -61,6 +61,22 @@ struct Export
     double grownMb = 0;  // the peak while writing, above what was held before
 };
 
+Export measure(const QString &file, const std::function<QString()> &write)
+{
+    QFile::remove(file);
+    resetPeak();
+    const double before = statusMegabytes("VmRSS:");
+    QElapsedTimer clock;
+    clock.start();
+    const QString error = write();
+    Export e;
+    e.ms = clock.nsecsElapsed() / 1e6;
+    e.grownMb = statusMegabytes("VmHWM:") - before;
+    if (!error.isEmpty())
+        BenchSupport::fail(error);
+    return e;
+}
+
 // The list through its preview, as the menu item opens it; the rows read
 // first when asked.
 Export fromPreview(MasterDataLists &lists, const QString &sql, bool rowsRead, const QString &file)
@@ -78,17 +94,7 @@ Export fromPreview(MasterDataLists &lists, const QString &sql, bool rowsRead, co
     PreviewWindow preview(std::move(run), QStringLiteral("Relatório de produtos"));
     if (rowsRead)
         lists.QRelatorio.fetchAll();
-    QFile::remove(file);
-    resetPeak();
-    const double before = statusMegabytes("VmRSS:");
-    QElapsedTimer clock;
-    clock.start();
-    if (!preview.exportTo(file))
-        BenchSupport::fail(QStringLiteral("the export failed"));
-    Export e;
-    e.ms = clock.nsecsElapsed() / 1e6;
-    e.grownMb = statusMegabytes("VmHWM:") - before;
-    return e;
+    return measure(file, [&] { return preview.exportTo(file) ? QString() : QStringLiteral("the export failed"); });
 }
 
 Export fromGrid(Database &db, Transaction &tr, const QString &file)
@@ -98,42 +104,21 @@ Export fromGrid(Database &db, Transaction &tr, const QString &file)
     DataGrid grid;
     grid.setDataSet(&products);
     products.open();
-    QFile::remove(file);
-    resetPeak();
-    const double before = statusMegabytes("VmRSS:");
-    QElapsedTimer clock;
-    clock.start();
-    QString error;
-    if (!grid.exportTo(file, &error))
-        BenchSupport::fail(error);
-    Export e;
-    e.ms = clock.nsecsElapsed() / 1e6;
-    e.grownMb = statusMegabytes("VmHWM:") - before;
-    return e;
+    return measure(file, [&] {
+        QString error;
+        grid.exportTo(file, &error);
+        return error;
+    });
 }
 
 double reference(const QString &database, const QString &file)
 {
     const QString select = QStringLiteral(
         "set heading off; select PRO_CODIGO, PRO_DESCRICAO, PRO_CUSTO, PRO_VALORVENDA from PRODUTOS order by PRO_DESCRICAO;");
-    QFile::remove(file);
-    QProcess isql;
-    isql.setStandardOutputFile(file);
-    QElapsedTimer clock;
-    clock.start();
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                                           QStringLiteral("-user"), Paths::databaseUser(), database});
-    if (!isql.waitForStarted())
-        BenchSupport::fail(QStringLiteral("isql-fb did not start: %1").arg(isql.errorString()));
-    isql.write(select.toUtf8());
-    isql.closeWriteChannel();
-    isql.waitForFinished(600000);
-    const double ms = clock.nsecsElapsed() / 1e6;
-    if (isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0 || QFileInfo(file).size() == 0)
-        BenchSupport::fail(QStringLiteral("the reference isql-fb failed (exit %1):\n%2")
-                               .arg(isql.exitCode())
-                               .arg(QString::fromUtf8(isql.readAllStandardError())));
-    return ms;
+    return BenchSupport::timeReference(QStringLiteral("isql-fb"),
+                                       {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"), QStringLiteral("-user"),
+                                        Paths::databaseUser(), database},
+                                       select.toUtf8(), file, file);
 }
 
 }  // namespace
@@ -143,17 +128,8 @@ int main(int argc, char *argv[])
     BenchSupport::prepareWindowedRun();
     QApplication app(argc, argv);
     ClassicFonts::install();
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addOption({QStringLiteral("products"), QStringLiteral("scale (default 100000)"), QStringLiteral("N"), QStringLiteral("100000")});
-    parser.addOption({QStringLiteral("rounds"), QStringLiteral("rounds (default 5)"), QStringLiteral("N"), QStringLiteral("5")});
-    parser.process(app);
-    DataScale scale;
-    scale.products = parser.value(QStringLiteral("products")).toInt();
-    const int rounds = parser.value(QStringLiteral("rounds")).toInt();
+    const auto [scale, rounds, database] = BenchSupport::scaleAndRounds(app.arguments());
     QTextStream out(stdout);
-    const QString database = BenchSupport::database(scale);
-    out << "database: " << database << " (" << scale.products << " products)" << Qt::endl;
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("produtos.csv"));
     const QString isqlFile = dir.filePath(QStringLiteral("isql.txt"));

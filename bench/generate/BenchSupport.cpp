@@ -4,9 +4,12 @@
 #include "Paths.h"
 #include "Schema.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
@@ -85,6 +88,45 @@ double percentile(QVector<double> samples, double p)
     std::sort(samples.begin(), samples.end());
     const int rank = qBound(1, int(std::ceil(p / 100.0 * samples.size())), int(samples.size()));
     return samples[rank - 1];
+}
+
+double timeReference(const QString &program, const QStringList &arguments, const QByteArray &input, const QString &result,
+                     const QString &outputFile)
+{
+    QFile::remove(result);
+    QProcess p;
+    if (!outputFile.isEmpty())
+        p.setStandardOutputFile(outputFile);
+    QElapsedTimer clock;
+    clock.start();
+    p.start(program, arguments);
+    if (!p.waitForStarted())
+        fail(QStringLiteral("%1 did not start: %2").arg(program, p.errorString()));
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(1800000);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || QFileInfo(result).size() == 0)
+        fail(QStringLiteral("the reference %1 %2 failed (exit %3):\n%4")
+                 .arg(program, arguments.join(QLatin1Char(' ')))
+                 .arg(p.exitCode())
+                 .arg(QString::fromUtf8(p.readAllStandardError())));
+    return ms;
+}
+
+ScaleAndRounds scaleAndRounds(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("products"), QStringLiteral("scale (default 100000)"), QStringLiteral("N"), QStringLiteral("100000")});
+    parser.addOption({QStringLiteral("rounds"), QStringLiteral("rounds (default 5)"), QStringLiteral("N"), QStringLiteral("5")});
+    parser.process(arguments);
+    ScaleAndRounds options;
+    options.scale.products = parser.value(QStringLiteral("products")).toInt();
+    options.rounds = parser.value(QStringLiteral("rounds")).toInt();
+    options.database = database(options.scale);
+    QTextStream(stdout) << "database: " << options.database << " (" << options.scale.products << " products)" << Qt::endl;
+    return options;
 }
 
 double median(QVector<double> samples)

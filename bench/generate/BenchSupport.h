@@ -3,6 +3,7 @@
 #include "DataGenerator.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // What every benchmark needs: a generated database at a known scale, kept
@@ -21,6 +22,23 @@ QString database(const DataScale &scale = DataScale());
 // Stops the benchmark with this message on standard error (a reference tool
 // that failed leaves nothing to compare with).
 [[noreturn]] void fail(const QString &message);
+
+// Runs a reference tool with `input` on its standard input (its standard output
+// to `outputFile` when given) and gives the milliseconds it took; a tool that
+// fails, or leaves the file `result` empty, stops the benchmark with its error.
+double timeReference(const QString &program, const QStringList &arguments, const QByteArray &input, const QString &result,
+                     const QString &outputFile = QString());
+
+// The options of the benchmarks that take a scale and a number of rounds,
+// --products (default 100000) and --rounds (default 5), and the database of
+// that scale (database()), announced on standard output.
+struct ScaleAndRounds
+{
+    DataScale scale;
+    int rounds = 5;
+    QString database;
+};
+ScaleAndRounds scaleAndRounds(const QStringList &arguments);
 
 double median(QVector<double> samples);
 double percentile(QVector<double> samples, double p);  // p in 0..100, nearest rank

@@ -10,10 +10,8 @@
 #include "Transaction.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -38,20 +36,7 @@ double referencePdf(const QString &file, const QString &pdf)
     const QString script = QStringLiteral("set -o pipefail; echo '%1' | isql-fb -q -user %2 %3 | enscript -q -B -f Courier7 -o - "
                                           "| ps2pdf - %4")
                                .arg(select, Paths::databaseUser(), file, pdf);
-    QFile::remove(pdf);
-    QProcess p;
-    QElapsedTimer clock;
-    clock.start();
-    p.start(QStringLiteral("bash"), {QStringLiteral("-c"), script});
-    if (!p.waitForStarted())
-        BenchSupport::fail(QStringLiteral("bash did not start: %1").arg(p.errorString()));
-    p.waitForFinished(1800000);
-    const double ms = clock.nsecsElapsed() / 1e6;
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || QFileInfo(pdf).size() == 0)
-        BenchSupport::fail(QStringLiteral("the reference isql-fb | enscript | ps2pdf failed (exit %1):\n%2")
-                               .arg(p.exitCode())
-                               .arg(QString::fromUtf8(p.readAllStandardError())));
-    return ms;
+    return BenchSupport::timeReference(QStringLiteral("bash"), {QStringLiteral("-c"), script}, QByteArray(), pdf);
 }
 
 }  // namespace
@@ -61,17 +46,8 @@ int main(int argc, char *argv[])
     BenchSupport::prepareWindowedRun();
     QApplication app(argc, argv);
     ClassicFonts::install();
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addOption({QStringLiteral("products"), QStringLiteral("scale (default 100000)"), QStringLiteral("N"), QStringLiteral("100000")});
-    parser.addOption({QStringLiteral("rounds"), QStringLiteral("rounds (default 5)"), QStringLiteral("N"), QStringLiteral("5")});
-    parser.process(app);
-    DataScale scale;
-    scale.products = parser.value(QStringLiteral("products")).toInt();
-    const int rounds = parser.value(QStringLiteral("rounds")).toInt();
+    const auto [scale, rounds, file] = BenchSupport::scaleAndRounds(app.arguments());
     QTextStream out(stdout);
-    const QString file = BenchSupport::database(scale);
-    out << "database: " << file << " (" << scale.products << " products)" << Qt::endl;
     out << "platform: " << QGuiApplication::platformName() << Qt::endl;
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("produtos.pdf"));

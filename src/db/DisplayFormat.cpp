@@ -53,7 +53,14 @@ bool hasUnquoted(const QString &text, QChar wanted)
     return false;
 }
 
-bool isNumeric(const QVariant &v)
+bool isInteger(const QVariant &v)
+{
+    return DisplayFormat::isNumber(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
+}
+
+}  // namespace
+
+bool DisplayFormat::isNumber(const QVariant &v)
 {
     switch (v.typeId()) {
     case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
@@ -64,10 +71,6 @@ bool isNumeric(const QVariant &v)
         return false;
     }
 }
-
-bool isInteger(const QVariant &v) { return isNumeric(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float; }
-
-}  // namespace
 
 DisplayFormat::DisplayFormat(const QString &pattern, const QLocale &locale)
     : m_pattern(pattern), m_locale(locale)
@@ -118,7 +121,7 @@ QString DisplayFormat::format(const QVariant &value) const
     }
     if (m_kind == Kind::Mask)
         return applyMask(value.toString());
-    if (m_kind == Kind::Number && isNumeric(value)) {
+    if (m_kind == Kind::Number && isNumber(value)) {
         if (isInteger(value)) {
             const qlonglong n = value.toLongLong();
             const QString digits = QString::number(n < 0 ? -n : n);
@@ -134,6 +137,17 @@ QString DisplayFormat::format(const QVariant &value) const
         return formatNumber(d < 0, digits, e.mid(ePos + 1).toInt() + 1);
     }
     return plainText(value);
+}
+
+DisplayFormat DisplayFormat::bareNumber() const
+{
+    if (m_kind != Kind::Number || !m_sections.first().hasDigits)
+        return DisplayFormat(QString(), m_locale);
+    const NumberSection &s = m_sections.first();
+    QString pattern = QStringLiteral("0");
+    if (s.maxDecimals > 0)
+        pattern += QLatin1Char('.') + QString(s.minDecimals, u'0') + QString(s.maxDecimals - s.minDecimals, u'#');
+    return DisplayFormat(pattern, m_locale);
 }
 
 DisplayFormat::NumberSection DisplayFormat::parseNumberSection(const QString &text)

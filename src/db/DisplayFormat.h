@@ -24,9 +24,16 @@ public:
 
     QString format(const QVariant &value) const;
     QString pattern() const { return m_pattern; }
+    // The same figures as a spreadsheet takes them: the decimals of the first
+    // section, without literal text or thousands separators, a minus sign for
+    // negatives ("R$#,0.00;(R$#,0.00)" shows -1234.5 as -1234,50). An empty
+    // format when this is no number's (a mask, a date).
+    DisplayFormat bareNumber() const;
 
     static QString format(const QVariant &value, const QString &pattern, const QLocale &locale = brazil());
     static QLocale brazil() { return QLocale(QLocale::Portuguese, QLocale::Brazil); }
+    // A value of a number type (not a text of digits).
+    static bool isNumber(const QVariant &value);
 
 private:
     struct NumberSection

@@ -20,40 +20,6 @@ namespace {
 
 constexpr qsizetype kChunk = 64 * 1024;
 
-// The digits of a number format's first section without its literal text and
-// thousands separators: "R$#,0.00;(R$#,0.00)" gives "#0.00". Empty for a format
-// that is no number's (a mask, a date).
-QString bareNumberPattern(const QString &pattern)
-{
-    QString bare;
-    QChar quote;
-    for (QChar c : pattern) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (c == u';') {
-            break;
-        } else if (c == u'0' || c == u'#' || c == u'.') {
-            bare += c;
-        }
-    }
-    return bare.contains(u'0') || bare.contains(u'#') ? bare : QString();
-}
-
-bool isFigure(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
-    case QMetaType::Double: case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Calc splits at commas and tabs by default, besides the semicolon.
 QString quotedWhereNeeded(const QString &field)
 {
@@ -153,11 +119,8 @@ int SpreadsheetWriter::addFormat(const QString &displayFormat)
 {
     Format format;
     format.shown = DisplayFormat(displayFormat);
-    const QString bare = bareNumberPattern(displayFormat);
-    if (!bare.isEmpty()) {
-        format.number = DisplayFormat(bare);
-        format.hasNumber = true;
-    }
+    format.number = format.shown.bareNumber();
+    format.hasNumber = !format.number.pattern().isEmpty();
     m_formats.append(format);
     return int(m_formats.size() - 1);
 }
@@ -191,7 +154,7 @@ QString SpreadsheetWriter::valueField(const QVariant &value, int format) const
     default:
         break;
     }
-    if (isFigure(value)) {
+    if (DisplayFormat::isNumber(value)) {
         const bool integer = value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float;
         const DisplayFormat &number = f.hasNumber ? f.number : integer ? m_integer : m_double;
         return quotedWhereNeeded(number.format(value));

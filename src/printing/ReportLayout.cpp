@@ -196,34 +196,33 @@ void ReportLayout::finishPage(int row)
 
 void ReportLayout::draw(const PreparedBand &band, int row, qreal top)
 {
-    if (m_counting)
+    if (m_counting || (m_reader && band.part == BandReader::Part::Page))
         return;
-    if (m_reader) {
-        passOn(band, row);
-        return;
-    }
     m_row = row;
+    m_printed.clear();
     const qreal left = m_report.margins().left();
     for (const Prepared &p : band.elements) {
         const ReportElement &e = *p.element;
-        if (e.printHandler())
-            e.printHandler()();
+        const QVariant value = printed(p, row);
+        if (m_reader) {
+            if (e.kind() != ReportElement::Kind::PageDescription && e.kind() != ReportElement::Kind::Fill)
+                m_printed.append({&e, value});
+            continue;
+        }
         switch (e.kind()) {
         case ReportElement::Kind::Text:
-            drawText(p, left, top, e.text());
+            drawText(p, left, top, value.toString());
             break;
         case ReportElement::Kind::Field:
-            drawText(p, left, top, e.displayFormat().format(printedValue(e, m_data->value(row, p.column))));
-            break;
         case ReportElement::Kind::Sum:
-            drawText(p, left, top, e.displayFormat().format(printedValue(e, sumValue(m_sums[p.sum]))));
+            drawText(p, left, top, e.displayFormat().format(value));
             break;
         case ReportElement::Kind::PageDescription:
             m_pageDescriptions.append({m_pageCount - 1, int(m_pages.page(m_pageCount - 1).size())});
             drawText(p, left, top, m_total > 0 ? pageDescription(m_pageCount - 1) : QStringLiteral(" "));
             break;
         case ReportElement::Kind::Date:
-            drawText(p, left, top, DisplayFormat::format(m_printDate, QStringLiteral("dd/mm/yyyy")));
+            drawText(p, left, top, DisplayFormat::format(value, QStringLiteral("dd/mm/yyyy")));
             break;
         case ReportElement::Kind::Fill: {
             PageItem item;
@@ -234,47 +233,37 @@ void ReportLayout::draw(const PreparedBand &band, int row, qreal top)
             break;
         }
         case ReportElement::Kind::Barcode:
-            drawBarcode(p, left, top, m_data->value(row, p.column).toString());
+            drawBarcode(p, left, top, value.toString());
             break;
         }
     }
+    if (m_reader)
+        m_reader->band(band.part, band.level, m_printed);
 }
 
-QVariant ReportLayout::printedValue(const ReportElement &e, const QVariant &value) const
+QVariant ReportLayout::printed(const Prepared &p, int row)
 {
+    const ReportElement &e = *p.element;
+    if (e.printHandler())
+        e.printHandler()();
+    QVariant value;
+    switch (e.kind()) {
+    case ReportElement::Kind::Text:
+        return e.text();
+    case ReportElement::Kind::Field:
+    case ReportElement::Kind::Barcode:
+        value = m_data->value(row, p.column);
+        break;
+    case ReportElement::Kind::Sum:
+        value = sumValue(m_sums[p.sum]);
+        break;
+    case ReportElement::Kind::Date:
+        return m_printDate;
+    case ReportElement::Kind::PageDescription:
+    case ReportElement::Kind::Fill:
+        return {};
+    }
     return e.isBlankWhenZero() && isZero(value) ? QVariant() : value;
-}
-
-void ReportLayout::passOn(const PreparedBand &band, int row)
-{
-    if (band.part == BandReader::Part::Page)
-        return;
-    m_row = row;
-    m_printed.clear();
-    for (const Prepared &p : band.elements) {
-        const ReportElement &e = *p.element;
-        if (e.printHandler())
-            e.printHandler()();
-        switch (e.kind()) {
-        case ReportElement::Kind::Text:
-            m_printed.append({&e, e.text()});
-            break;
-        case ReportElement::Kind::Field:
-        case ReportElement::Kind::Barcode:
-            m_printed.append({&e, printedValue(e, m_data->value(row, p.column))});
-            break;
-        case ReportElement::Kind::Sum:
-            m_printed.append({&e, printedValue(e, sumValue(m_sums[p.sum]))});
-            break;
-        case ReportElement::Kind::Date:
-            m_printed.append({&e, m_printDate});
-            break;
-        case ReportElement::Kind::PageDescription:
-        case ReportElement::Kind::Fill:
-            break;
-        }
-    }
-    m_reader->band(band.part, band.level, m_printed);
 }
 
 void ReportLayout::drawText(const Prepared &p, qreal left, qreal top, const QString &text)

@@ -84,9 +84,11 @@ private:
     void startGroup(int level, int row);
     void accumulate(int row);
     void place(const PreparedBand &band, int row);
+    // Draws a band's elements on the page or, reading bands, passes what they
+    // print on to the reader.
     void draw(const PreparedBand &band, int row, qreal top);
-    void passOn(const PreparedBand &band, int row);
-    QVariant printedValue(const ReportElement &e, const QVariant &value) const;  // null where it prints blank
+    // What an element prints in a row, its print handler run first (see BandReader::Printed).
+    QVariant printed(const Prepared &p, int row);
     bool drawsPages() const { return !m_counting && !m_reader; }
     void drawText(const Prepared &p, qreal left, qreal top, const QString &text);
     void drawBarcode(const Prepared &p, qreal left, qreal top, const QString &data);

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <array>
 #include <functional>
 
 namespace {
@@ -50,6 +51,18 @@ QList<Record> isqlRows(const QString &file, const QString &sql)
     if (!row.isEmpty())
         rows.append(row);
     return rows;
+}
+
+// A generated business of this size: products, kits, suppliers, purchases, supplies.
+void generate(TestDatabase &t, const std::array<int, 5> &size)
+{
+    DataScale scale;
+    scale.products = size[0];
+    scale.kits = size[1];
+    scale.suppliers = size[2];
+    scale.purchases = size[3];
+    scale.supplies = size[4];
+    DataGenerator::fill(t.db(), scale);
 }
 
 // A text as the spreadsheet gets it: one that a spreadsheet would run as a
@@ -208,13 +221,7 @@ void TestExportReports::everyListAsTheDatabaseHasIt()
     QFETCH(List, list);
     const ListCase c = listCase(list);
     TestDatabase t;
-    DataScale scale;
-    scale.products = 3000;
-    scale.kits = 40;
-    scale.suppliers = 60;
-    scale.purchases = 10;
-    scale.supplies = 10;
-    DataGenerator::fill(t.db(), scale);
+    generate(t, {3000, 40, 60, 10, 10});
     t.execute(kAwkwardRows);
 
     QTemporaryDir dir;
@@ -255,13 +262,7 @@ void TestExportReports::periodReportWithGroupsAndTotals()
     // a line per item, the supply's totals after its items and the grand total
     // last; every figure as isql-fb computes it from the tables.
     TestDatabase t;
-    DataScale scale;
-    scale.products = 300;
-    scale.kits = 6;
-    scale.suppliers = 5;
-    scale.purchases = 20;
-    scale.supplies = 60;
-    DataGenerator::fill(t.db(), scale);
+    generate(t, {300, 6, 5, 20, 60});
     PeriodReports reports(&t.db(), &t.tr());
     Query newest(&t.db(), &t.tr());
     newest.setSql(QStringLiteral("select max(ABA_DTBAIXADO) from ABASTECER"));
