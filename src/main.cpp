@@ -82,7 +82,7 @@ int main(int argc, char *argv[])
     int rc = 0;
     {
         TFrmPrincipal principal;
-        TerminationSignals terminations;
+        TerminationSignals terminations(&principal.DBJoias);
         Windows::install(principal);
         principal.show();
         rc = QApplication::exec();

@@ -1,5 +1,7 @@
 #include "TerminationSignals.h"
 
+#include "Database.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
@@ -27,7 +29,7 @@ void TerminationSignals::holdBack()
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
+TerminationSignals::TerminationSignals(Database *db, QObject *parent) : QObject(parent), m_db(db)
 {
     // The pair stays open to the program's end: the waiting thread may write
     // to it after this object is gone, while the program closes.
@@ -55,5 +57,7 @@ void TerminationSignals::arrived()
         return;
     // Every event loop ends, the modal windows' too; what follows their end
     // (the reconnection that commits) still runs, then the program's end.
+    if (m_db && m_db->timeout() > 0)
+        m_db->setDeadline(QDeadlineTimer(m_db->timeout() * 1000));
     QCoreApplication::exit(128 + number);
 }

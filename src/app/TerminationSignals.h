@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+
+class Database;
 
 class QSocketNotifier;
 
@@ -21,11 +24,14 @@ public:
     // later holds both signals back too.
     static void holdBack();
 
-    // From here on a signal ends the program.
-    explicit TerminationSignals(QObject *parent = nullptr);
+    // From here on a signal ends the program. What is still asked of the
+    // database's server then waits no longer than its time limit from the
+    // signal on, however many requests the end takes.
+    explicit TerminationSignals(Database *db, QObject *parent = nullptr);
 
 private:
     void arrived();
 
+    QPointer<Database> m_db;
     QSocketNotifier *m_notifier = nullptr;
 };

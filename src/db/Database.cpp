@@ -197,7 +197,7 @@ void Database::run(const std::function<void()> &request)
         request();
         return;
     }
-    if (m_link->run(request, m_timeout * 1000))
+    if (m_link->run(request, m_timeout * 1000, m_deadline))
         return;
     if (!m_losing)
         lose();

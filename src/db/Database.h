@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QList>
@@ -29,6 +30,9 @@ public:
     void setTimeout(int seconds) { m_timeout = seconds; }
     int timeout() const { return m_timeout; }
     static constexpr int defaultTimeout = 10;
+    // The program is ending: whatever is asked of a server gives up at this
+    // deadline at the latest, a request already waiting too.
+    void setDeadline(const QDeadlineTimer &deadline) { m_deadline = deadline; }
 
     // Throws DbError::unreachable with the client's message when the database
     // cannot be reached.
@@ -77,6 +81,7 @@ private:
     bool m_failureSaid = false;
     bool m_losing = false;
     int m_timeout = defaultTimeout;
+    QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
     std::unique_ptr<ServerLink> m_link;  // for a server; made for the connection string it reaches
     QString m_linkConnection;
     QList<Transaction *> m_transactions;

@@ -53,7 +53,7 @@ void ServerLink::work()
     }
 }
 
-bool ServerLink::run(const std::function<void()> &request, int timeoutMs)
+bool ServerLink::run(const std::function<void()> &request, int timeoutMs, const QDeadlineTimer &deadline)
 {
     auto task = std::make_shared<Task>();
     task->request = request;
@@ -73,7 +73,7 @@ bool ServerLink::run(const std::function<void()> &request, int timeoutMs)
             lock.unlock();
             if (QCoreApplication::instance())
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            if (!cutOff && timeoutMs > 0 && clock.elapsed() >= timeoutMs) {
+            if (!cutOff && ((timeoutMs > 0 && clock.elapsed() >= timeoutMs) || deadline.hasExpired())) {
                 cut();
                 cutOff = true;
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QSet>
 #include <QString>
 #include <condition_variable>
@@ -24,8 +25,9 @@ public:
     ~ServerLink();
 
     // Runs the request there and waits for it: its exception comes back here.
-    // Returns false when the time limit passed and the connection was cut.
-    bool run(const std::function<void()> &request, int timeoutMs);
+    // Returns false when the time limit or the deadline (which may move while
+    // the request waits) passed and the connection was cut.
+    bool run(const std::function<void()> &request, int timeoutMs, const QDeadlineTimer &deadline);
 
     // Around an attachment: the connections it opens are the ones to cut.
     void beginAttach();

@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "DbError.h"
 #include "Paths.h"
 #include "Query.h"
 #include "TFrmPrincipal.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
 
@@ -17,16 +19,27 @@
 // kit as a registration window does, leaves another saved but not committed as
 // the purchase window does, and opens the kit window with a new kit typed and
 // not saved; a moment later, once the engine's own threads have settled, it
-// says "pronto" and waits to be told to end.
+// says "pronto" and waits to be told to end. A line read meanwhile makes it
+// ask the database for the next kit code, as "&Novo" does.
 int main(int argc, char *argv[])
 {
     TerminationSignals::holdBack();
     Paths::prepareFirebirdEnvironment();
     QApplication app(argc, argv);
+    QSocketNotifier input(0, QSocketNotifier::Read);
     int rc = 0;
     {
         TFrmPrincipal principal;
-        TerminationSignals terminations;
+        TerminationSignals terminations(&principal.DBJoias);
+        QObject::connect(&input, &QSocketNotifier::activated, &principal, [&principal, &input] {
+            input.setEnabled(false);
+            Query next(&principal.DBJoias, &principal.TransJoias);
+            next.setSql(QStringLiteral("select coalesce(max(KIT_CODIGO),0)+1 from KIT"));
+            try {
+                next.open();
+            } catch (const DbError &) {
+            }
+        });
         principal.feitologin = true;
         principal.DBJoias.setConnectionString(QString::fromLocal8Bit(argv[1]));
         Windows::install(principal);
