@@ -5,6 +5,8 @@
 #include "Transaction.h"
 
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <optional>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -12,6 +14,28 @@
 #include <ibase.h>
 
 using namespace Firebird;
+
+namespace {
+
+// A row written refers to one that is not there (deleted on another desktop,
+// say): said in the user's words, the engine's own text after them.
+QString referenceMissing(const QString &engineText)
+{
+    static const QHash<QString, QString> owners{
+        {QStringLiteral("PRO_CODIGO"), QStringLiteral("do produto")},   {QStringLiteral("FOR_CODIGO"), QStringLiteral("do fornecedor")},
+        {QStringLiteral("KIT_CODIGO"), QStringLiteral("da maleta")},    {QStringLiteral("COM_CODIGO"), QStringLiteral("da compra")},
+        {QStringLiteral("ABA_CODIGO"), QStringLiteral("do abastecimento")}, {QStringLiteral("SAI_CODIGO"), QStringLiteral("da saída")}};
+    static const QRegularExpression key(QStringLiteral("\\(\"(\\w+)\" = ([^)]*)\\)"));
+    const QRegularExpressionMatch m = key.match(engineText);
+    const QString owner = m.hasMatch() ? owners.value(m.captured(1)) : QString();
+    const QString what = owner.isEmpty() ? QStringLiteral("um registro a que a gravação se refere")
+                                         : QStringLiteral("o cadastro %1 de código %2").arg(owner, m.captured(2).trimmed());
+    return QStringLiteral("Não foi possível gravar porque %1 não existe mais; ele pode ter sido excluído em outro computador."
+                          "\n\nMensagem do Firebird:\n%2")
+        .arg(what, engineText);
+}
+
+}  // namespace
 
 namespace fb {
 
@@ -31,7 +55,10 @@ DbError toDbError(IStatus *status)
     char text[2048];
     master()->getUtilInterface()->formatStatus(text, sizeof text, status);
     const int sqlCode = isc_sqlcode(v);
-    return DbError(QString::fromUtf8(text).trimmed(), codes, sqlCode);
+    QString message = QString::fromUtf8(text).trimmed();
+    if (codes.contains(isc_foreign_key) && codes.contains(isc_foreign_key_target_doesnt_exist))
+        message = referenceMissing(message);
+    return DbError(message, codes, sqlCode);
 }
 
 }  // namespace fb

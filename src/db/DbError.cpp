@@ -9,6 +9,9 @@ constexpr long isc_lock_conflict = 335544345;
 constexpr long isc_deadlock = 335544336;
 constexpr long isc_update_conflict = 335544451;
 constexpr long isc_concurrent_transaction = 335544878;
+constexpr long isc_arith_except = 335544321;
+constexpr long isc_exception_integer_overflow = 335544779;
+constexpr long isc_numeric_out_of_range = 335544916;
 }
 
 DbError::DbError(const QString &message, QVector<long> codes, int sqlCode)
@@ -35,6 +38,11 @@ DbError DbError::unreachable(const QString &message, const DbError &cause)
     DbError e(message, cause.codes(), cause.sqlCode());
     e.m_kind = Kind::Unreachable;
     return e;
+}
+
+bool DbError::isOverflow() const
+{
+    return hasCode(isc_arith_except) && (hasCode(isc_exception_integer_overflow) || hasCode(isc_numeric_out_of_range));
 }
 
 bool DbError::isUniqueViolation() const { return hasCode(isc_unique_key_violation); }

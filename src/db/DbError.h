@@ -32,6 +32,8 @@ public:
     bool isChangedByOthers() const { return m_kind == Kind::ChangedByOthers; }
     bool isRemovedByOthers() const { return m_kind == Kind::RemovedByOthers; }
     bool isUnreachable() const { return m_kind == Kind::Unreachable; }
+    // Integer arithmetic out of range, such as the code after 2,147,483,647.
+    bool isOverflow() const;
 
 private:
     enum class Kind { Plain, ChangedByOthers, RemovedByOthers, Unreachable };

@@ -4,6 +4,7 @@
 #include "MemoryTable.h"
 #include "MessageBoxes.h"
 #include "MovementWidgets.h"
+#include "NextCode.h"
 #include "Query.h"
 #include "Transaction.h"
 
@@ -27,14 +28,7 @@ void HeaderItems::setItemSql(const ItemSql &sql)
     m_insertSql = sql.insert.join(QLatin1Char('\n'));
 }
 
-int HeaderItems::nextCode()
-{
-    m_next->close();
-    m_next->open();
-    const int code = m_next->value(m_next->fieldDef(0).name).toInt();
-    m_next->close();
-    return code;
-}
+int HeaderItems::nextCode() { return NextCode::read(*m_next); }
 
 void HeaderItems::setEntryControls(const QList<QWidget *> &entry, const QList<QWidget *> &locked)
 {

@@ -5,6 +5,7 @@
 #include "DbError.h"
 #include "EnterMovesFocus.h"
 #include "MessageBoxes.h"
+#include "NextCode.h"
 #include "Query.h"
 #include "RecordNavigator.h"
 #include "Transaction.h"
@@ -180,10 +181,7 @@ void TFCadPadrao::BBNovoClick()
 void TFCadPadrao::leProximoCodigo()
 {
     try {
-        QProx->close();
-        QProx->open();
-        cod = QProx->value(QStringLiteral("maior")).toInt();
-        QProx->close();
+        cod = NextCode::read(*QProx);
         QCad->setValue(m_cadastro.campoCodigo, cod);
     } catch (const DbError &e) {
         avisa(e);

@@ -517,6 +517,11 @@ void TestCompras::productDeletedMeanwhile()
     m_db->executeFromOtherConnection({QStringLiteral("delete from PRODUTOS where PRO_CODIGO = 5")});
     click("bbSalva");
     QCOMPARE(m_messages->shown().size(), 1);
+    // Said in Portuguese first; the engine's own words follow for the support.
+    QVERIFY2(m_messages->lastText().startsWith(QStringLiteral("Não foi possível gravar porque o cadastro do produto de código 5 não "
+                                                              "existe mais; ele pode ter sido excluído em outro computador.\n\n"
+                                                              "Mensagem do Firebird:\n")),
+             qPrintable(m_messages->lastText()));
     QVERIFY2(m_messages->lastText().contains(QStringLiteral("FK_COMPRAS_PRO_PRODUTOS")), qPrintable(m_messages->lastText()));
     QCOMPARE(stored(QStringLiteral("select count(*) from COMPRAS")).toInt(), 2);
     QCOMPARE(m_w->QCompra->state(), DataSet::State::Insert);

@@ -45,6 +45,8 @@ private slots:
     void serverStopsAnsweringOnSave();
     void nextCodeUnreadable_data() { kinds(); }
     void nextCodeUnreadable();
+    void codesExhausted_data() { kinds(); }
+    void codesExhausted();
     void deleteRow_data();
     void deleteRow();
     void nextCodes_data() { kinds(); }
@@ -520,6 +522,21 @@ void TestCadastros::nextCodeUnreadable()
     checkBrowse(w.get());
     QCOMPARE(qcad(w.get())->rowCount(), 0);
     QCOMPARE(other(QStringLiteral("select count(*) from %1").arg(in.table)).toInt(), 0);
+}
+
+// The largest code an integer column holds is taken: "&Novo" says in
+// Portuguese that there is none left, and the row gets no code.
+void TestCadastros::codesExhausted()
+{
+    QFETCH(int, kind);
+    const Info in = info(Kind(kind));
+    m_db->execute(QStringLiteral("insert into %1 (%2, %3) values (2147483647, 'ULTIMO')").arg(in.table, in.codeColumn, in.nameColumn));
+    auto w = open(Kind(kind));
+    QTest::mouseClick(button(w.get(), "BBNovo"), Qt::LeftButton);
+    QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("Os códigos acabaram: já existe um registro com o maior código possível, "
+                                                            "2.147.483.647, e não há código para um novo.")});
+    checkEntering(w.get());
+    QVERIFY(qcad(w.get())->value(in.codeColumn).isNull());
 }
 
 void TestCadastros::deleteRow_data()
