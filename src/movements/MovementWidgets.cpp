@@ -84,6 +84,7 @@ NumericBox *quantityBox(QWidget *parent)
     box->setRange(1, 999999);
     box->setDisplayFormat(QStringLiteral(",0;-,0"));
     box->setValue(1);
+    box->refuseAboveMaximum(QStringLiteral("Qtde"));
     box->setFixedWidth(70);
     return box;
 }

@@ -53,7 +53,8 @@ void falha(QWidget *window, Database *db, const DbError &e);
 
 Query *query(Database *db, Transaction *tr, QObject *parent, const QString &name, const QString &sql);
 
-// "Qtde": whole numbers from 1, shown ",0;-,0", starting at 1.
+// "Qtde": whole numbers from 1, shown ",0;-,0", starting at 1; more than
+// 999,999 is refused with that bound named.
 NumericBox *quantityBox(QWidget *parent);
 
 // A picture button without caption beside the item fields.

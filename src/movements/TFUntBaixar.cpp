@@ -84,6 +84,8 @@ TFUntBaixar::TFUntBaixar(Database *db, Transaction *tr, QWidget *parent) : QDial
                               {QStringLiteral("ABA_DTBAIXADO"), QStringLiteral("Data baixado"), 80}});
     picker = new ProductPicker(db, tr, ProductPicker::Options::settlement(), body);
     CEQtde = MovementWidgets::quantityBox(body);
+    // 0 or less is not brought up to 1: the confirmation refuses it with its own message.
+    CEQtde->setMinimum(-CEQtde->maximum());
     BBConfPro = MovementWidgets::itemButton(body, QStringLiteral("BBConfPro"), QStyle::SP_DialogApplyButton,
                                             QStringLiteral("Lançar as peças devolvidas"));
     GridItensKit = new DataGrid(body);

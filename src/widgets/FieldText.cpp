@@ -60,15 +60,11 @@ std::optional<double> number(const QString &text)
     return v;
 }
 
-namespace {
-
-QString tooLarge(const FieldDef &def, bool negative, const QString &bound)
+QString outOfRange(const QString &label, bool negative, const QString &bound)
 {
-    return negative ? QStringLiteral("O valor digitado é pequeno demais para o campo %1: o menor aceito é %2.").arg(def.label(), bound)
-                    : QStringLiteral("O valor digitado é grande demais para o campo %1: o maior aceito é %2.").arg(def.label(), bound);
+    return negative ? QStringLiteral("O valor digitado é pequeno demais para o campo %1: o menor aceito é %2.").arg(label, bound)
+                    : QStringLiteral("O valor digitado é grande demais para o campo %1: o maior aceito é %2.").arg(label, bound);
 }
-
-}  // namespace
 
 Reading read(const FieldDef &def, const QString &text)
 {
@@ -86,7 +82,7 @@ Reading read(const FieldDef &def, const QString &text)
         const qlonglong n = t.toLongLong(&ok);
         const bool negative = t.startsWith(QLatin1Char('-'));
         if (!ok || n < low || n > high)
-            return {{}, tooLarge(def, negative, br.toString(negative ? low : high))};
+            return {{}, outOfRange(def.label(), negative, br.toString(negative ? low : high))};
         return {big ? QVariant(n) : QVariant(int(n)), {}};
     }
     case FieldType::Double: {
@@ -95,7 +91,7 @@ Reading read(const FieldDef &def, const QString &text)
             return {};  // a comma alone: nothing typed yet
         const bool negative = *d < 0;
         if (std::abs(*d) > largestMoney)
-            return {{}, tooLarge(def, negative, br.toString(negative ? -largestMoney : largestMoney, 'f', 2))};
+            return {{}, outOfRange(def.label(), negative, br.toString(negative ? -largestMoney : largestMoney, 'f', 2))};
         return {*d, {}};
     }
     case FieldType::DateTime:

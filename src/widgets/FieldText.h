@@ -24,6 +24,10 @@ inline constexpr double largestMoney = 999999999999.99;
 // number at all.
 std::optional<double> number(const QString &text);
 
+// Why a number typed for a field is refused: beyond its range, whose bound
+// (as shown) is named.
+QString outOfRange(const QString &label, bool negative, const QString &bound);
+
 // What a typed text stores in a field: the value, or the reason it is refused
 // (a number out of the field's range). An empty text stores null.
 struct Reading

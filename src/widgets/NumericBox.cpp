@@ -1,7 +1,9 @@
 #include "NumericBox.h"
 
 #include "DisplayFormat.h"
+#include "FieldExit.h"
 #include "FieldText.h"
+#include "MessageBoxes.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -87,4 +89,29 @@ QValidator::State NumericBox::validate(QString &input, int &) const
     if (decimals() == 0 && *v != std::floor(*v))
         return QValidator::Intermediate;
     return *v >= minimum() && *v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+void NumericBox::refuseAboveMaximum(const QString &label)
+{
+    if (m_refusalLabel.isEmpty())
+        FieldExit::install(this, [this] { refuse(); });
+    m_refusalLabel = label;
+}
+
+void NumericBox::refuse()
+{
+    const std::optional<double> typed = FieldText::number(numberPart(lineEdit()->text()));
+    if (!typed || *typed <= maximum())
+        return;
+    setValue(m_valueOnEntry);
+    lineEdit()->setText(textFromValue(value()));
+    MessageBoxes::information(this, FieldText::outOfRange(m_refusalLabel, false, textFromValue(maximum())));
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+}
+
+void NumericBox::focusInEvent(QFocusEvent *event)
+{
+    m_valueOnEntry = value();
+    QDoubleSpinBox::focusInEvent(event);
 }

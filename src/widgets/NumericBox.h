@@ -21,6 +21,18 @@ public:
     // A number out of range becomes the nearest bound.
     void fixup(QString &input) const override;
 
+    // A number typed above the maximum is refused instead, as the data-bound
+    // edits refuse one: leaving the box says so, naming the field by this
+    // label and the maximum, and the box keeps the value it had, the focus too.
+    void refuseAboveMaximum(const QString &label);
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+
 private:
+    void refuse();
+
     QString m_format;
+    QString m_refusalLabel;
+    double m_valueOnEntry = 0;  // what a refusal puts back: typing may have passed through the maximum
 };

@@ -192,21 +192,28 @@ void TestBaixar::returnsAccumulateNeverBeyondWhatIsOut()
 void TestBaixar::refusedReturns_data()
 {
     QTest::addColumn<QString>("barcode");
+    QTest::addColumn<QString>("pieces");
     QTest::addColumn<QStringList>("messages");
-    QTest::newRow("not in the supply") << "444" << QStringList{QStringLiteral("Este produto não está na relação!!!")};
-    QTest::newRow("no such product")
-        << "999" << QStringList{QStringLiteral("Nenhum produto selecionado!"), QStringLiteral("Informe um produto e a quantidade maior que zero !!!")};
-    QTest::newRow("nothing picked") << "" << QStringList{QStringLiteral("Informe um produto e a quantidade maior que zero !!!")};
+    const QString noQuantity = QStringLiteral("Informe um produto e a quantidade maior que zero !!!");
+    QTest::newRow("not in the supply") << "444" << "1" << QStringList{QStringLiteral("Este produto não está na relação!!!")};
+    QTest::newRow("no such product") << "999" << "1" << QStringList{QStringLiteral("Nenhum produto selecionado!"), noQuantity};
+    QTest::newRow("nothing picked") << "" << "1" << QStringList{noQuantity};
+    QTest::newRow("no pieces") << "111" << "0" << QStringList{noQuantity};
+    QTest::newRow("fewer than no pieces") << "111" << "-2" << QStringList{noQuantity};
 }
 
 void TestBaixar::refusedReturns()
 {
     QFETCH(QString, barcode);
+    QFETCH(QString, pieces);
     QFETCH(QStringList, messages);
     open();
     chooseKit(1);
     typeText(m_w->picker->ECodigo, barcode);
     m_w->CEQtde->setFocus(Qt::TabFocusReason);
+    m_w->CEQtde->selectAll();
+    QTest::keyClick(m_w->CEQtde, Qt::Key_Delete);
+    typeText(m_w->CEQtde, pieces);
     QTest::mouseClick(m_w->BBConfPro, Qt::LeftButton);
     QCOMPARE(m_messages->texts(), messages);
     QCOMPARE(returned(), (QList<int>{0, 0, 0}));

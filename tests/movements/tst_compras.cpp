@@ -280,16 +280,20 @@ void TestCompras::quantityBox_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("quantity");
-    QTest::newRow("two") << "2" << 2;
-    QTest::newRow("thousands") << "1500" << 1500;
-    QTest::newRow("zero becomes the least") << "0" << 1;
-    QTest::newRow("letters are not taken") << "abc" << 1;
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("two") << "2" << 2 << QStringList();
+    QTest::newRow("thousands") << "1500" << 1500 << QStringList();
+    QTest::newRow("zero becomes the least") << "0" << 1 << QStringList();
+    QTest::newRow("letters are not taken") << "abc" << 1 << QStringList();
+    QTest::newRow("beyond the largest: refused, the box as it was")
+        << "99999999999" << 1 << QStringList{QStringLiteral("O valor digitado é grande demais para o campo Qtde: o maior aceito é 999.999.")};
 }
 
 void TestCompras::quantityBox()
 {
     QFETCH(QString, typed);
     QFETCH(int, quantity);
+    QFETCH(QStringList, messages);
     open();
     click("BBNovo");
     typeText(m_w->picker->ECodigo, QStringLiteral("444"));
@@ -298,6 +302,7 @@ void TestCompras::quantityBox()
     QTest::keyClick(m_w->CEQtde, Qt::Key_Delete);
     typeText(m_w->CEQtde, typed);
     click("BBConfPro");
+    QCOMPARE(m_messages->texts(), messages);
     QCOMPARE(listed(), (QList<QVariantList>{{"PULSEIRA", quantity, 2.25, quantity * 2.25}}));
 }
 
