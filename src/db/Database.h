@@ -6,6 +6,7 @@
 #include <QList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Firebird { class IMaster; class IAttachment; class IUtil; }
 class Transaction;
@@ -47,6 +48,18 @@ public:
     bool failureSaid() const { return m_failureSaid; }
     void setFailureSaid(bool said) { m_failureSaid = said; }
 
+    // A save whose commit lost its answer with the connection (SaveMark): the
+    // token it wrote, what it saved and under which code. Kept until the
+    // server tells whether it committed; nothing else is written meanwhile.
+    struct LostCommit
+    {
+        QString token;
+        QString what;
+        int code = 0;
+    };
+    const std::optional<LostCommit> &lostCommit() const { return m_lostCommit; }
+    void setLostCommit(std::optional<LostCommit> lost) { m_lostCommit = std::move(lost); }
+
     // Creates a new database file with the schema; refuses to touch an existing one.
     static void create(const QString &connection, const QString &user, const QString &password);
 
@@ -85,4 +98,5 @@ private:
     std::unique_ptr<ServerLink> m_link;  // for a server; made for the connection string it reaches
     QString m_linkConnection;
     QList<Transaction *> m_transactions;
+    std::optional<LostCommit> m_lostCommit;
 };

@@ -1,5 +1,8 @@
 #include "DbError.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 // Firebird status codes (iberror.h), named here so the helpers read plainly.
 constexpr long isc_unique_key_violation = 335544665;
@@ -12,6 +15,17 @@ constexpr long isc_concurrent_transaction = 335544878;
 constexpr long isc_arith_except = 335544321;
 constexpr long isc_exception_integer_overflow = 335544779;
 constexpr long isc_numeric_out_of_range = 335544916;
+// The connection to the server failed.
+constexpr long kLinkFailures[] = {
+    335544721,  // isc_network_error
+    335544726,  // isc_net_read_err
+    335544727,  // isc_net_write_err
+    335544648,  // isc_conn_lost
+    335544741,  // isc_lost_db_connection
+    335544528,  // isc_shutdown
+    335544856,  // isc_att_shutdown
+    335544971,  // isc_net_server_shutdown
+};
 }
 
 DbError::DbError(const QString &message, QVector<long> codes, int sqlCode)
@@ -38,6 +52,25 @@ DbError DbError::unreachable(const QString &message, const DbError &cause)
     DbError e(message, cause.codes(), cause.sqlCode());
     e.m_kind = Kind::Unreachable;
     return e;
+}
+
+DbError DbError::outcomeUnknown(const QString &message)
+{
+    DbError e(message);
+    e.m_kind = Kind::OutcomeUnknown;
+    return e;
+}
+
+DbError DbError::refused(const QString &message)
+{
+    DbError e(message);
+    e.m_kind = Kind::Refused;
+    return e;
+}
+
+bool DbError::isLinkFailure() const
+{
+    return isUnreachable() || std::any_of(std::begin(kLinkFailures), std::end(kLinkFailures), [this](long c) { return hasCode(c); });
 }
 
 bool DbError::isOverflow() const

@@ -20,6 +20,12 @@ public:
     // The database could not be reached: the message says so in Portuguese
     // around the client's own text; the codes are the client's.
     static DbError unreachable(const QString &message, const DbError &cause);
+    // The connection broke after a commit was sent: whether the server
+    // committed is not known yet (SaveMark finds it out).
+    static DbError outcomeUnknown(const QString &message);
+    // A write refused by a rule of the business that the program keeps (one
+    // open supply per kit, say): the message says which, in Portuguese.
+    static DbError refused(const QString &message);
 
     QString message() const { return m_message; }
     const QVector<long> &codes() const { return m_codes; }
@@ -32,11 +38,16 @@ public:
     bool isChangedByOthers() const { return m_kind == Kind::ChangedByOthers; }
     bool isRemovedByOthers() const { return m_kind == Kind::RemovedByOthers; }
     bool isUnreachable() const { return m_kind == Kind::Unreachable; }
+    bool isOutcomeUnknown() const { return m_kind == Kind::OutcomeUnknown; }
+    bool isRefused() const { return m_kind == Kind::Refused; }
+    // The way to the server failed (no answer in time, the network, the server
+    // shut down): a request sent may or may not have been carried out.
+    bool isLinkFailure() const;
     // Integer arithmetic out of range, such as the code after 2,147,483,647.
     bool isOverflow() const;
 
 private:
-    enum class Kind { Plain, ChangedByOthers, RemovedByOthers, Unreachable };
+    enum class Kind { Plain, ChangedByOthers, RemovedByOthers, Unreachable, OutcomeUnknown, Refused };
     Kind m_kind = Kind::Plain;
     QString m_message;
     QVector<long> m_codes;

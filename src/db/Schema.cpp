@@ -95,6 +95,48 @@ QStringList statements()
     };
 }
 
+namespace {
+
+// Tables of the program's own beside the business's nine, whose columns they
+// leave as they are: the marks of the saves (SaveMark) and one row per kit
+// that a new supply locks in its transaction, so that two desktops never open
+// two supplies for one kit.
+struct OwnTable
+{
+    const char *name;
+    const char *ddl;
+};
+const OwnTable kOwnTables[] = {
+    {"GRAVACOES", "CREATE TABLE GRAVACOES ("
+                  " GRA_MARCA VARCHAR(32) NOT NULL,"
+                  " GRA_TABELA VARCHAR(31),"
+                  " GRA_CODIGO INTEGER,"
+                  " GRA_DATA DATE,"
+                  " CONSTRAINT PK_GRAVACOES PRIMARY KEY (GRA_MARCA))"},
+    {"TRAVA_KIT", "CREATE TABLE TRAVA_KIT ("
+                  " KIT_CODIGO INTEGER NOT NULL,"
+                  " CONSTRAINT PK_TRAVA_KIT PRIMARY KEY (KIT_CODIGO))"},
+};
+
+QStringList missingTables(Database &db)
+{
+    Transaction tr(&db);
+    Query q(&db, &tr);
+    q.setSql(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :name"));
+    QStringList missing;
+    for (const OwnTable &t : kOwnTables) {
+        q.setParam(QStringLiteral("name"), QString::fromLatin1(t.name));
+        q.open();
+        if (q.value(0, 0).toInt() == 0)
+            missing << QString::fromLatin1(t.name);
+        q.close();
+    }
+    tr.commit();
+    return missing;
+}
+
+}  // namespace
+
 void createTables(Database &db)
 {
     Transaction tr(&db);
@@ -118,8 +160,21 @@ void createDatabase(const QString &connection, const QString &user, const QStrin
     db.close();
 }
 
-bool isCurrent(Database &db) { return ProductWordIndex::isCurrent(db); }
+bool isCurrent(Database &db) { return missingTables(db).isEmpty() && ProductWordIndex::isCurrent(db); }
 
-void upgrade(Database &db) { ProductWordIndex::ensure(db); }
+void upgrade(Database &db)
+{
+    const QStringList missing = missingTables(db);
+    Transaction tr(&db);
+    Query ddl(&db, &tr);
+    for (const OwnTable &t : kOwnTables) {
+        if (missing.contains(QString::fromLatin1(t.name))) {
+            ddl.setSql(QString::fromLatin1(t.ddl));
+            ddl.exec();
+            tr.commit();
+        }
+    }
+    ProductWordIndex::ensure(db);
+}
 
 }  // namespace Schema

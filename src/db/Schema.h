@@ -5,8 +5,9 @@
 
 class Database;
 
-// The nine tables of the business, their keys, relations and indexes, and the
-// word index of the product descriptions (ProductWordIndex).
+// The nine tables of the business, their keys, relations and indexes; the word
+// index of the product descriptions (ProductWordIndex); and the program's own
+// tables beside them: the marks of the saves (SaveMark) and the kits' locks.
 namespace Schema {
 
 QStringList statements();
@@ -20,8 +21,9 @@ void createDatabase(const QString &connection, const QString &user, const QStrin
 
 // Whether an existing database has all a database of this version has.
 bool isCurrent(Database &db);
-// Brings an existing database up to this version (the word index of the
-// product descriptions, built when missing). Throws DbError.
+// Brings an existing database up to this version (the program's own tables
+// and the word index of the product descriptions, made when missing). Throws
+// DbError.
 void upgrade(Database &db);
 
 }  // namespace Schema
