@@ -1,5 +1,6 @@
 #include "ProductPicker.h"
 
+#include "Database.h"
 #include "DbError.h"
 #include "EnterMovesFocus.h"
 #include "FieldExit.h"
@@ -185,13 +186,23 @@ void ProductPicker::installEnterKey(QWidget *control)
 void ProductPicker::ECodigoExit()
 {
     m_lookedUp = ECodigo->text();
+    QProdutos->database()->setFailureSaid(false);  // a database out of reach is said once for the lookup
     try {
+        // A transaction that ended without the window opening its lists again
+        // (its connection lost) closed the list: it opens for the lookup.
+        if (!ECodigo->text().isEmpty() && !QProdutos->isActive())
+            abrirProdutos();
         if (!ECodigo->text().isEmpty())
             DBLCProduto->setValue(ECodigo->text());  // runs DBLCProdutoChange when the selection changes
         if (m_options.photo != Photo::None && (!m_options.photoOnExitOnlyWithCode || !ECodigo->text().isEmpty()))
             buscarproduto();
-    } catch (const DbError &) {
-        MessageBoxes::information(this, QStringLiteral("Este produto não consta nos registros!"));
+    } catch (const DbError &e) {
+        // Not looked up: a confirmation looks again.
+        m_lookedUp.clear();
+        if (!e.isLinkFailure())
+            MessageBoxes::information(this, QStringLiteral("Este produto não consta nos registros!"));
+        else if (!MessageBoxes::unreachable(this, *QProdutos->database(), e))
+            MessageBoxes::error(this, e.message());
     }
 }
 

@@ -1,9 +1,11 @@
 #include "LookupCombo.h"
 #include "MessageRecorder.h"
 #include "ModalCloser.h"
+#include "Paths.h"
 #include "PictureBox.h"
 #include "ProductPicker.h"
 #include "Query.h"
+#include "Relay.h"
 #include "TestDatabase.h"
 #include "Typing.h"
 #include "UpperCaseLineEdit.h"
@@ -81,15 +83,21 @@ private slots:
     void labelWindowCopiesBarcodeOnLeavingList();
     void lateBarcodeFoundWithoutWalkingTheList_data();
     void lateBarcodeFoundWithoutWalkingTheList();
+    void knownBarcodeAfterAFailedConnection();
 
 private:
     std::unique_ptr<PickerWindow> open(const ProductPicker::Options &options);
+    std::unique_ptr<PickerWindow> open(Database *db, Transaction *tr, const ProductPicker::Options &options);
     void leaveCode(const QString &text);
     bool photoShown() const { return m_w->picker->Image1 && !m_w->picker->Image1->isEmpty(); }
     static ProductPicker::Options preset(const QString &name);
 
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<TestDatabase> m_serverDb;
+    std::unique_ptr<Relay> m_relay;
+    std::unique_ptr<Database> m_relayed;  // a desktop reaching the server through the relay
+    std::unique_ptr<Transaction> m_relayedTr;
     std::unique_ptr<PickerWindow> m_w;
 };
 
@@ -118,6 +126,10 @@ void TestProductPicker::init()
 void TestProductPicker::cleanup()
 {
     m_w.reset();
+    m_relayedTr.reset();
+    m_relayed.reset();
+    m_relay.reset();
+    m_serverDb.reset();
     m_messages.reset();
     m_db.reset();
 }
@@ -135,7 +147,12 @@ ProductPicker::Options TestProductPicker::preset(const QString &name)
 
 std::unique_ptr<PickerWindow> TestProductPicker::open(const ProductPicker::Options &options)
 {
-    auto w = std::make_unique<PickerWindow>(&m_db->db(), &m_db->tr(), options);
+    return open(&m_db->db(), &m_db->tr(), options);
+}
+
+std::unique_ptr<PickerWindow> TestProductPicker::open(Database *db, Transaction *tr, const ProductPicker::Options &options)
+{
+    auto w = std::make_unique<PickerWindow>(db, tr, options);
     w->show();
     QApplication::setActiveWindow(w.get());
     if (!QTest::qWaitForWindowActive(w.get()))
@@ -449,6 +466,48 @@ void TestProductPicker::lateBarcodeFoundWithoutWalkingTheList()
     QSignalSpy changes(m_w->picker->DBLCProduto, &LookupCombo::changed);
     leaveCode(typed);
     QCOMPARE(changes.size(), 0);
+}
+
+// A connection that failed never makes a known barcode look unknown: the
+// list closed by the end of a transaction opens again for the lookup; a
+// server that does not answer is said to be so; and a confirmation looks the
+// barcode up again once it answers.
+void TestProductPicker::knownBarcodeAfterAFailedConnection()
+{
+    m_w = open(ProductPicker::Options::purchases());
+    m_db->tr().commit();  // a window whose connection was lost could not open its lists again
+    QVERIFY(!m_w->picker->QProdutos->isActive());
+    leaveCode(QStringLiteral("222"));
+    QVERIFY2(m_messages->shown().isEmpty(), qPrintable(m_messages->lastText()));
+    QCOMPARE(m_w->picker->product()->codigo, 2);
+
+    const quint16 server = quint16(qEnvironmentVariableIntValue("LUMAREL_TEST_SERVER_PORT"));
+    if (!server)
+        QSKIP("no test server runs: scripts/test starts one and sets LUMAREL_TEST_SERVER_PORT");
+    m_w.reset();
+    // A database of the server's own: this process never opens its file itself.
+    qputenv("LUMAREL_TEST_VIA_SERVER", "1");
+    m_serverDb = std::make_unique<TestDatabase>();
+    qunsetenv("LUMAREL_TEST_VIA_SERVER");
+    m_serverDb->execute(QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO, PRO_CODIGOFOR) values (1, 'ZINCO', '111')"));
+    m_relay = std::make_unique<Relay>(server, false);
+    m_relayed = std::make_unique<Database>();
+    m_relayed->setConnectionString(QStringLiteral("127.0.0.1/%1:%2").arg(m_relay->port()).arg(m_serverDb->file()));
+    m_relayed->setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    m_relayed->setTimeout(1);
+    m_relayedTr = std::make_unique<Transaction>(m_relayed.get());
+    m_w = open(m_relayed.get(), m_relayedTr.get(), ProductPicker::Options::purchases());
+    m_relay->freeze(true);
+    leaveCode(QStringLiteral("111"));
+    QCOMPARE(m_messages->shown().size(), 1);
+    QCOMPARE(m_messages->shown().first().kind, MessageBoxes::Kind::Error);
+    QVERIFY2(m_messages->lastText().contains(QStringLiteral("não respondeu em 1 segundos")), qPrintable(m_messages->lastText()));
+    m_relay->freeze(false);
+    m_messages->clear();
+    const std::optional<ProductPicker::Product> picked = m_w->picker->productForCode();
+    QVERIFY(picked);
+    QCOMPARE(picked->codigo, 1);
+    QVERIFY(m_messages->shown().isEmpty());
 }
 
 QTEST_MAIN(TestProductPicker)
