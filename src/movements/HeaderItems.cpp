@@ -133,6 +133,8 @@ int HeaderItems::write(bool &headerWritten)
 {
     Transaction *tr = m_header->transaction();
     tr->start();
+    if (m_guard)
+        m_guard();
     m_header->post();
     headerWritten = true;
     const QVariant code = m_header->value(m_key);

@@ -46,6 +46,10 @@ public:
     void setNextCode(Query *next) { m_next = next; }
     int nextCode();
 
+    // A check the database keeps: run in the save's transaction before the
+    // header is written, it throws to refuse the save (the entry stays).
+    void setGuard(std::function<void()> guard) { m_guard = std::move(guard); }
+
     // What an entry unlocks, what it locks (the lists that must not move under
     // it), and the buttons of the bottom panel.
     void setEntryControls(const QList<QWidget *> &entry, const QList<QWidget *> &locked);
@@ -110,6 +114,7 @@ private:
     Query *m_load;
     Query *m_write;
     Query *m_next = nullptr;
+    std::function<void()> m_guard;
     QString m_removeSql;
     QString m_insertSql;
     QList<QPointer<QWidget>> m_entry;

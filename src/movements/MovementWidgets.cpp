@@ -63,7 +63,9 @@ void reabre(QWidget *window, const QList<Query *> &lists)
 
 void falha(QWidget *window, Database *db, const DbError &e)
 {
-    if (!MessageBoxes::unreachable(window, *db, e))
+    if (e.isRefused())
+        MessageBoxes::information(window, e.message());
+    else if (!MessageBoxes::unreachable(window, *db, e))
         MessageBoxes::error(window, e.message());
 }
 

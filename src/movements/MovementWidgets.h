@@ -47,8 +47,9 @@ QHBoxLayout *itemRow(QWidget *body, ProductPicker *picker, NumericBox *quantity,
 // database out of reach is said once.
 void reabre(QWidget *window, const QList<Query *> &lists);
 
-// The message of a failed action: the database out of reach is said once,
-// any other error by its own text.
+// The message of a failed action: the database out of reach is said once, a
+// rule of the business that refused it as information, any other error by
+// its own text.
 void falha(QWidget *window, Database *db, const DbError &e);
 
 Query *query(Database *db, Transaction *tr, QObject *parent, const QString &name, const QString &sql);

@@ -9,6 +9,7 @@
 #include "LookupCombo.h"
 #include "MemoryTable.h"
 #include "MessageBoxes.h"
+#include "MovementGuards.h"
 #include "MovementWidgets.h"
 #include "NumericBox.h"
 #include "ProductPicker.h"
@@ -26,7 +27,6 @@
 namespace {
 const QString kCodigo = QStringLiteral("ABA_CODIGO");
 const QString kBaixado = QStringLiteral("ABA_DTBAIXADO");
-const QString kAberto = QStringLiteral("ATENÇÃO, não pode ser feito novo abastecimento enquanto não realizar a baixo do anterior!");
 const QString kJaBaixado = QStringLiteral("Não pode ser alterado Abastecimento Baixado !!!");
 }  // namespace
 
@@ -69,6 +69,11 @@ TFUntAbastecer::TFUntAbastecer(Database *db, Transaction *tr, QWidget *parent) :
                          {QStringLiteral("INSERT INTO ABASTECER_PRO (PRO_CODIGO, ABA_CODIGO, ABP_QTDE, ABP_VLUNIT)"),
                           QStringLiteral("VALUES (:PRO_CODIGO, :ABA_CODIGO, :ABP_QTDE, :ABP_VLUNIT)")}});
     m_itens->setNextCode(QProx);
+    // A new supply is written only while its kit has no open supply, whatever another desktop does meanwhile.
+    m_itens->setGuard([this] {
+        if (QAba->state() == DataSet::State::Insert)
+            MovementGuards::oneOpenSupply(*QConsulta, QAba->value(QStringLiteral("KIT_CODIGO")).toInt());
+    });
 
     // Controls
     const MovementWidgets::Frame frame = MovementWidgets::frame(this, QStringLiteral("Abastecimentos de Maletas"));
@@ -177,20 +182,6 @@ void TFUntAbastecer::DBLCKitChange()
     m_itens->abreLista(QStringLiteral("kit_codigo"), DBLCKit->value());
 }
 
-// Every supply of the kit is looked at, not only the one on screen: a kit
-// never has two open supplies.
-bool TFUntAbastecer::kitTemAberto(int exceptSupply)
-{
-    QConsulta->setSql(QStringLiteral("select count(*) from ABASTECER where KIT_CODIGO = :kit and ABA_DTBAIXADO is null "
-                                     "and ABA_CODIGO <> :aba"));
-    QConsulta->setParam(QStringLiteral("kit"), DBLCKit->value().toInt());
-    QConsulta->setParam(QStringLiteral("aba"), exceptSupply);
-    QConsulta->open();
-    const bool open = QConsulta->value(0, 0).toInt() > 0;
-    QConsulta->close();
-    return open;
-}
-
 void TFUntAbastecer::BBNovoClick()
 {
     if (DBLCKit->isEmpty()) {
@@ -199,8 +190,9 @@ void TFUntAbastecer::BBNovoClick()
     }
     m_tr->database()->setFailureSaid(false);  // a database out of reach is said once for the click
     try {
-        if (kitTemAberto(0)) {
-            MessageBoxes::information(this, kAberto);
+        // Every supply of the kit is looked at, not only the one on screen.
+        if (MovementGuards::hasOpenSupply(*QConsulta, DBLCKit->value().toInt())) {
+            MessageBoxes::information(this, MovementGuards::kAberto);
             return;
         }
         QAba->open();
@@ -291,11 +283,6 @@ void TFUntAbastecer::bbSalvaClick()
     int saved = 0;
     m_tr->database()->setFailureSaid(false);
     try {
-        // Another desktop may have opened a supply for this kit meanwhile.
-        if (novo && kitTemAberto(tried)) {
-            MessageBoxes::information(this, kAberto);
-            return;
-        }
         saved = m_itens->grava();
     } catch (const DbError &e) {
         MovementWidgets::falha(this, m_tr->database(), e);

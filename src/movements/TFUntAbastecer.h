@@ -67,7 +67,6 @@ private:
     void reabreListas();
     bool temAbastecimento() const;
     bool baixado() const;
-    bool kitTemAberto(int exceptSupply);
 
     Transaction *m_tr;
     HeaderItems *m_itens;

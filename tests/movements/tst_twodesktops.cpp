@@ -1,0 +1,187 @@
+#include "DataSet.h"
+#include "LookupCombo.h"
+#include "MemoryTable.h"
+#include "MessageRecorder.h"
+#include "Paths.h"
+#include "ProductPicker.h"
+#include "Query.h"
+#include "TFUntAbastecer.h"
+#include "TestDatabase.h"
+#include "Typing.h"
+#include "UpperCaseLineEdit.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+using Rows = QList<QVariantList>;
+
+namespace {
+
+// A desktop of its own: the program's one connection and transaction, on the
+// same database as the test's.
+struct Desktop
+{
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Transaction> tr;
+
+    explicit Desktop(const QString &connection)
+        : db(std::make_unique<Database>()), tr(std::make_unique<Transaction>(db.get()))
+    {
+        db->setConnectionString(connection);
+        db->setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    }
+};
+
+const QString kAberto = QStringLiteral("ATENÇÃO, não pode ser feito novo abastecimento enquanto não realizar a baixo do anterior!");
+
+}  // namespace
+
+// Two desktops on one database: each window works on a connection of its
+// own, as two computers do on one server. A kit never gets two open supplies.
+class TestTwoDesktops : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void oneOpenSupplyPerKit_data() { otherDesktop(); }
+    void oneOpenSupplyPerKit();
+
+private:
+    // The two timings of the other desktop's work: saved before this one acts, or still being saved.
+    static void otherDesktop();
+    template <typename Window>
+    Window *openOn(Database *db, Transaction *tr)
+    {
+        auto *w = new Window(db, tr);
+        m_windows.emplace_back(w);
+        use(w);
+        return w;
+    }
+    static void use(QWidget *window);
+    static void click(QWidget *window, const char *name);
+    static void scan(ProductPicker *picker, const QString &barcode);
+    Rows stored(const QString &sql) const { return m_db->rowsFromOtherConnection(sql); }
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<Desktop> m_other;
+    std::vector<std::unique_ptr<QWidget>> m_windows;
+};
+
+void TestTwoDesktops::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    m_messages = std::make_unique<MessageRecorder>();
+    m_db->execute({QStringLiteral("insert into FORNECEDOR (FOR_CODIGO, FOR_NOME) values (1, 'ALFA JOIAS')"),
+                   QStringLiteral("insert into KIT values (1, 'MALETA ANA', 'ANA', null)"),
+                   QStringLiteral("insert into KIT values (2, 'MALETA BIA', 'BIA', null)"),
+                   QStringLiteral("insert into KIT values (3, 'MALETA CLEO', 'CLEO', null)"),
+                   QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO, PRO_CODIGOFOR, PRO_CUSTO, PRO_VALORVENDA) values (1, 'ANEL', '111', 4, 10)"),
+                   QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO, PRO_CODIGOFOR, PRO_CUSTO, PRO_VALORVENDA) values (2, 'BRINCO', '222', 9, 25.5)"),
+                   QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO, PRO_CODIGOFOR, PRO_CUSTO, PRO_VALORVENDA) values (3, 'COLAR', '333', 2, 7.333)"),
+                   QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO, PRO_CODIGOFOR, PRO_CUSTO, PRO_VALORVENDA) values (4, 'PULSEIRA', '444', 3, 12)"),
+                   // Kit 1 holds supply 1, open; kit 2 was settled; kit 3 has none.
+                   QStringLiteral("insert into ABASTECER values (1, '2026-11-01', null, 1)"),
+                   QStringLiteral("insert into ABASTECER_PRO values (1, 1, 5, 10, null)"),
+                   QStringLiteral("insert into ABASTECER_PRO values (1, 2, 3, 25.5, null)"),
+                   QStringLiteral("insert into ABASTECER_PRO values (1, 3, 2, 7.333, null)"),
+                   QStringLiteral("insert into ABASTECER values (2, '2026-10-01', '2026-10-30', 2)"),
+                   QStringLiteral("insert into ABASTECER_PRO values (2, 4, 2, 12, 1)")});
+    m_other = std::make_unique<Desktop>(m_db->connectionString());
+}
+
+void TestTwoDesktops::cleanup()
+{
+    m_windows.clear();
+    m_other.reset();
+    m_messages.reset();
+    m_db.reset();
+}
+
+void TestTwoDesktops::otherDesktop()
+{
+    QTest::addColumn<bool>("savedThere");  // else being saved there, not yet committed
+    QTest::newRow("saved first on the other desktop") << true;
+    QTest::newRow("being saved on the other desktop") << false;
+}
+
+void TestTwoDesktops::use(QWidget *window)
+{
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+void TestTwoDesktops::click(QWidget *window, const char *name)
+{
+    auto *button = window->findChild<QPushButton *>(QLatin1String(name));
+    QVERIFY2(button && button->isEnabled(), name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// A barcode reader: the code, then Enter.
+void TestTwoDesktops::scan(ProductPicker *picker, const QString &barcode)
+{
+    picker->ECodigo->setFocus();
+    typeText(picker->ECodigo, barcode);
+    QTest::keyClick(picker->ECodigo, Qt::Key_Return);
+}
+
+// Both desktops start a supply for kit 3, which has none open: both are given
+// the same code. The second save is refused, whatever the timing, and keeps
+// its entry; the kit never has two open supplies.
+void TestTwoDesktops::oneOpenSupplyPerKit()
+{
+    QFETCH(bool, savedThere);
+    auto *b = openOn<TFUntAbastecer>(&m_db->db(), &m_db->tr());
+    b->DBLCKit->setValue(QStringLiteral("3"));
+    click(b, "BBNovo");
+    scan(b->picker, QStringLiteral("222"));
+
+    std::unique_ptr<Query> held;
+    if (savedThere) {
+        auto *a = openOn<TFUntAbastecer>(m_other->db.get(), m_other->tr.get());
+        a->DBLCKit->setValue(QStringLiteral("3"));
+        click(a, "BBNovo");
+        QCOMPARE(a->QAba->value(QStringLiteral("ABA_CODIGO")), b->QAba->value(QStringLiteral("ABA_CODIGO")));
+        scan(a->picker, QStringLiteral("111"));
+        click(a, "bbSalva");
+        QVERIFY(m_messages->shown().isEmpty());
+        use(b);
+    } else {
+        // The other desktop's save holds the kit, its supply written and not yet committed.
+        held = std::make_unique<Query>(m_other->db.get(), m_other->tr.get());
+        held->setSql(QStringLiteral("update or insert into TRAVA_KIT (KIT_CODIGO) values (3) matching (KIT_CODIGO)"));
+        held->exec();
+        held->setSql(QStringLiteral("insert into ABASTECER values (3, '2026-12-01', null, 3)"));
+        held->exec();
+    }
+    click(b, "bbSalva");
+    QCOMPARE(m_messages->texts(), QStringList{kAberto});
+    // The entry stays as it was typed.
+    QCOMPARE(b->QAba->state(), DataSet::State::Insert);
+    QCOMPARE(b->RMDAbaItens->rowCount(), 1);
+    QVERIFY(b->bbSalva->isEnabled());
+    QCOMPARE(stored(QStringLiteral("select count(*) from ABASTECER where KIT_CODIGO = 3")), (Rows{{savedThere ? 1 : 0}}));
+
+    if (!savedThere) {
+        // The other desktop's save fails there: the kit is free again.
+        m_other->tr->rollback();
+        m_messages->clear();
+        click(b, "bbSalva");
+        QVERIFY2(m_messages->shown().isEmpty(), qPrintable(m_messages->lastText()));
+        QCOMPARE(stored(QStringLiteral("select PRO_CODIGO from ABASTECER_PRO where ABA_CODIGO = (select ABA_CODIGO from ABASTECER "
+                                       "where KIT_CODIGO = 3)")),
+                 (Rows{{2}}));
+    }
+    QCOMPARE(stored(QStringLiteral("select KIT_CODIGO from ABASTECER where ABA_DTBAIXADO is null group by KIT_CODIGO "
+                                   "having count(*) > 1")),
+             Rows{});
+    QCOMPARE(stored(QStringLiteral("select count(*) from ABASTECER where KIT_CODIGO = 3 and ABA_DTBAIXADO is null")), (Rows{{1}}));
+}
+
+QTEST_MAIN(TestTwoDesktops)
+#include "tst_twodesktops.moc"
