@@ -9,6 +9,7 @@
 #include "MemoryTable.h"
 #include "MessageBoxes.h"
 #include "MovementWidgets.h"
+#include "NextCode.h"
 #include "NumericBox.h"
 #include "ProductPicker.h"
 #include "Query.h"
@@ -21,6 +22,7 @@
 #include <QDate>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -41,10 +43,14 @@ TFUntBaixar::TFUntBaixar(Database *db, Transaction *tr, QWidget *parent) : QDial
     MovementWidgets::setUpWindow(this, QSize(764, 542));
 
     QKit = MovementWidgets::query(db, tr, this, QStringLiteral("QKit"), QStringLiteral("select * from KIT\norder by kit_nome"));
+    // The versions of the supply and of its items come along: a settlement
+    // books the supply only as it was read.
     QAba = MovementWidgets::query(db, tr, this, QStringLiteral("QAba"),
-                                  QStringLiteral("select * from ABASTECER\nwhere kit_codigo= :kit_codigo and aba_dtbaixado is null\n"
-                                                 "order by aba_data desc"));
+                                  QStringLiteral("select %1 from ABASTECER\nwhere kit_codigo= :kit_codigo and aba_dtbaixado is null\n"
+                                                 "order by aba_data desc")
+                                      .arg(Query::columnsWithVersion(QStringLiteral("ABASTECER"))));
     QAba->fieldSettings(QStringLiteral("KIT_CODIGO")).visible = false;
+    QAba->fieldSettings(Query::versionColumn()).visible = false;
     QAltera = MovementWidgets::query(db, tr, this, QStringLiteral("QAltera"), QString());
     QConsulta = MovementWidgets::query(db, tr, this, QStringLiteral("QConsulta"), QString());
 
@@ -57,13 +63,16 @@ TFUntBaixar::TFUntBaixar(Database *db, Transaction *tr, QWidget *parent) : QDial
     RMDAbaItens->addField(QStringLiteral("ABP_VLUNIT"), FieldType::Double);
     RMDAbaItens->addField(QStringLiteral("PRO_CODIGOFOR"), FieldType::String, 13);
     RMDAbaItens->addField(kDevolvido, FieldType::Integer);
+    RMDAbaItens->addField(Query::versionColumn(), FieldType::BigInt);
+    RMDAbaItens->fieldSettings(Query::versionColumn()).visible = false;
     RMDAbaItens->fieldSettings(QStringLiteral("ABP_VLUNIT")).displayFormat = MovementWidgets::kCurrencyFormat;
     RMDAbaItens->open();
 
     m_itens = new HeaderItems(QAba, kCodigo, RMDAbaItens, this);
     m_itens->setItemSql({{QStringLiteral("select a.pro_codigo, a.aba_codigo, a.abp_qtde, a.abp_vlunit, coalesce(a.abp_devolvido,0) as abp_devolvido, "),
                           QStringLiteral("(select PRO_CODIGOFOR from produtos where pro_codigo=a.pro_codigo) as PRO_CODIGOFOR,"),
-                          QStringLiteral("(select pro_descricao from produtos where pro_codigo=a.pro_codigo) as pro_descricao from abastecer_pro a"),
+                          QStringLiteral("(select pro_descricao from produtos where pro_codigo=a.pro_codigo) as pro_descricao, "
+                                         "a.rdb$record_version from abastecer_pro a"),
                           QStringLiteral("where aba_codigo=:aba_codigo")},
                          {},
                          {}});
@@ -196,47 +205,74 @@ int TFUntBaixar::baixa()
     const QVariant kit = QAba->value(QStringLiteral("KIT_CODIGO"));
     m_tr->start();
 
-    // Only a supply still open is settled: another desktop may have settled it meanwhile.
-    QAltera->setSql(QStringList{QStringLiteral("update abastecer set aba_dtbaixado=:dt"),
-                                QStringLiteral("where aba_codigo=:aba_codigo and aba_dtbaixado is null")});
-    QAltera->setParam(QStringLiteral("dt"), hoje());
-    QAltera->setParam(QStringLiteral("aba_codigo"), supply);
-    QAltera->exec();
-    if (QAltera->rowsAffected() != 1)
-        throw DbError(QStringLiteral("O abastecimento %1 já foi baixado.").arg(supply));
-
     const int produto = RMDAbaItens->fieldIndex(QStringLiteral("PRO_CODIGO"));
     const int aba = RMDAbaItens->fieldIndex(kCodigo);
     const int qtde = RMDAbaItens->fieldIndex(kQtde);
     const int devolvido = RMDAbaItens->fieldIndex(kDevolvido);
     const int vlunit = RMDAbaItens->fieldIndex(QStringLiteral("ABP_VLUNIT"));
+    const int versao = RMDAbaItens->fieldIndex(Query::versionColumn());
     const auto sold = [&](int row) { return RMDAbaItens->value(row, qtde).toInt() - RMDAbaItens->value(row, devolvido).toInt(); };
 
-    QAltera->setSql(QStringList{QStringLiteral("update abastecer_pro set abp_devolvido=:qtde"),
-                                QStringLiteral("where aba_codigo=:aba_codigo and pro_codigo =:pro_codigo")});
-    Currency total;
-    for (int row = 0; row < RMDAbaItens->rowCount(); ++row) {
-        if (!RMDAbaItens->value(row, devolvido).isNull()) {
+    // The supply is settled exactly as the list shows it: the header and every
+    // item still as they were read (their record versions), no item added
+    // since. Another desktop's change, settlement or save in progress touches
+    // no row here, and nothing is written.
+    try {
+        QAltera->setSql(QStringList{QStringLiteral("update abastecer set aba_dtbaixado=:dt"),
+                                    QStringLiteral("where aba_codigo=:aba_codigo and aba_dtbaixado is null and rdb$record_version = :versao")});
+        QAltera->setParam(QStringLiteral("dt"), hoje());
+        QAltera->setParam(QStringLiteral("aba_codigo"), supply);
+        QAltera->setParam(QStringLiteral("versao"), QAba->value(Query::versionColumn()));
+        QAltera->exec();
+        if (QAltera->rowsAffected() != 1)
+            throw DbError::changedByOthers();
+        QAltera->setSql(QStringList{QStringLiteral("update abastecer_pro set abp_devolvido=:qtde"),
+                                    QStringLiteral("where aba_codigo=:aba_codigo and pro_codigo =:pro_codigo and rdb$record_version = :versao")});
+        for (int row = 0; row < RMDAbaItens->rowCount(); ++row) {
             QAltera->setParam(QStringLiteral("qtde"), RMDAbaItens->value(row, devolvido));
             QAltera->setParam(QStringLiteral("aba_codigo"), RMDAbaItens->value(row, aba));
             QAltera->setParam(QStringLiteral("pro_codigo"), RMDAbaItens->value(row, produto));
+            QAltera->setParam(QStringLiteral("versao"), RMDAbaItens->value(row, versao));
             QAltera->exec();
+            if (QAltera->rowsAffected() != 1)
+                throw DbError::changedByOthers();
         }
-        total.add(sold(row), RMDAbaItens->value(row, vlunit).toDouble());
+        QConsulta->setSql(QStringLiteral("select count(*) from abastecer_pro where aba_codigo = :aba_codigo"));
+        QConsulta->setParam(QStringLiteral("aba_codigo"), supply);
+        QConsulta->open();
+        const int stored = QConsulta->value(0, 0).toInt();
+        QConsulta->close();
+        if (stored != RMDAbaItens->rowCount())
+            throw DbError::changedByOthers();
+    } catch (const DbError &e) {
+        if (e.isLockConflict())
+            throw DbError::changedByOthers();  // being changed there right now
+        throw;
     }
 
-    QConsulta->setSql(QStringLiteral("select coalesce(max(SAI_CODIGO),0)+1 as novo from saida"));
-    QConsulta->open();
-    const int sale = QConsulta->value(QStringLiteral("novo")).toInt();
-    QConsulta->close();
+    Currency total;
+    for (int row = 0; row < RMDAbaItens->rowCount(); ++row)
+        total.add(sold(row), RMDAbaItens->value(row, vlunit).toDouble());
 
+    QConsulta->setSql(QStringLiteral("select coalesce(max(SAI_CODIGO),0)+1 as novo from saida"));
+    int sale = NextCode::read(*QConsulta);
     QAltera->setSql(QStringList{QStringLiteral("INSERT INTO SAIDA (SAI_CODIGO, SAI_DATA, SAI_VALOR, KIT_CODIGO)"),
                                 QStringLiteral("VALUES (:cod, :sai_data, :sai_valor, :kit_codigo)")});
-    QAltera->setParam(QStringLiteral("cod"), sale);
     QAltera->setParam(QStringLiteral("sai_data"), hoje());
     QAltera->setParam(QStringLiteral("sai_valor"), total.toDouble());
     QAltera->setParam(QStringLiteral("kit_codigo"), kit);
-    QAltera->exec();
+    // Another desktop settling another kit may take the code meanwhile: the next one serves.
+    for (int attempt = 1;; ++attempt) {
+        QAltera->setParam(QStringLiteral("cod"), sale);
+        try {
+            QAltera->exec();
+            break;
+        } catch (const DbError &e) {
+            if ((!e.isUniqueViolation() && !e.isLockConflict()) || attempt >= 20)
+                throw;
+            sale = qMax(sale + 1, NextCode::read(*QConsulta));
+        }
+    }
 
     QAltera->setSql(QStringList{QStringLiteral("INSERT INTO SAIDA_PRO (SAI_CODIGO, SAP_QTDE, SAP_VLUNIT, PRO_CODIGO)"),
                                 QStringLiteral("VALUES (:SAI_CODIGO, :SAP_QTDE, :SAP_VLUNIT, :PRO_CODIGO)")});
@@ -260,7 +296,12 @@ void TFUntBaixar::bbSalvaClick()
     m_tr->database()->setFailureSaid(false);
     try {
         sale = baixa();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        if (e.isChangedByOthers()) {
+            MovementWidgets::rollback(m_tr);
+            recarrega(supply);
+            return;
+        }
         MessageBoxes::error(this, kErro);
         MovementWidgets::rollback(m_tr);
         // The returns entered stay for another try.
@@ -282,6 +323,43 @@ void TFUntBaixar::bbSalvaClick()
     abrirdb();
     DBLCKitChange();
     RMDAbaItens->emptyTable();
+}
+
+void TFUntBaixar::recarrega(const QVariant &supply)
+{
+    // The returns counted so far, by product.
+    QHash<int, int> counted;
+    const int produto = RMDAbaItens->fieldIndex(QStringLiteral("PRO_CODIGO"));
+    const int devolvido = RMDAbaItens->fieldIndex(kDevolvido);
+    for (int row = 0; row < RMDAbaItens->rowCount(); ++row)
+        counted.insert(RMDAbaItens->value(row, produto).toInt(), RMDAbaItens->value(row, devolvido).toInt());
+    DBLCKitChange();
+    bool open = false;
+    try {
+        open = QAba->isActive() && QAba->locate(kCodigo, supply);  // its items load as it now stands
+    } catch (const DbError &) {
+    }
+    if (!open) {
+        MessageBoxes::information(this, QStringLiteral("O abastecimento %1 foi baixado em outro computador; a baixa não foi feita "
+                                                       "aqui.").arg(supply.toInt()));
+        return;
+    }
+    // Each return stays where its product still is, never above what is out.
+    for (int row = 0; row < RMDAbaItens->rowCount(); ++row) {
+        RMDAbaItens->moveTo(row);
+        const int back = qMin(counted.value(RMDAbaItens->field(QStringLiteral("PRO_CODIGO")).asInteger()),
+                              RMDAbaItens->field(kQtde).asInteger());
+        if (back > 0) {
+            RMDAbaItens->edit();
+            RMDAbaItens->setValue(kDevolvido, back);
+            RMDAbaItens->post();
+        }
+    }
+    RMDAbaItens->first();
+    MessageBoxes::information(this, QStringLiteral("O abastecimento %1 foi alterado em outro computador depois que seus itens foram "
+                                                   "carregados, e a baixa não foi feita. A lista foi carregada de novo como está "
+                                                   "gravada, com as devoluções já lançadas; confira e clique em Baixar de novo.")
+                                        .arg(supply.toInt()));
 }
 
 void TFUntBaixar::bbSairClick() { close(); }

@@ -57,7 +57,12 @@ protected:
 
 private:
     void reabreListas();
-    int baixa();  // the writes and the commit; returns the sale's code
+    // The writes and the commit; returns the sale's code. Throws
+    // DbError::changedByOthers when the supply is not as the list shows it.
+    int baixa();
+    // The supply changed on another desktop: loaded again as it stands, the
+    // returns counted kept where their products still are.
+    void recarrega(const QVariant &supply);
 
     Transaction *m_tr;
     HeaderItems *m_itens;

@@ -338,10 +338,12 @@ void TestBaixar::settledMeanwhileByAnotherDesktop()
     m_db->executeFromOtherConnection({QStringLiteral("update ABASTECER set ABA_DTBAIXADO = '2026-12-01' where ABA_CODIGO = 1"),
                                       QStringLiteral("insert into SAIDA values (1, '2026-12-01', 10, 1)")});
     settle();
-    QCOMPARE(m_messages->texts(), QStringList{kErro});
-    // One sale only, the other desktop's.
+    QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("O abastecimento 1 foi baixado em outro computador; a baixa não foi feita aqui.")});
+    // One sale only, the other desktop's; the kit shows nothing open any more.
     QCOMPARE(stored(QStringLiteral("select SAI_CODIGO, SAI_VALOR from SAIDA")), (Rows{{1, 10.0}}));
     QCOMPARE(stored(QStringLiteral("select count(*) from SAIDA_PRO")), (Rows{{0}}));
+    QCOMPARE(m_w->QAba->rowCount(), 0);
+    QCOMPARE(m_w->RMDAbaItens->rowCount(), 0);
 }
 
 void TestBaixar::thousandItemsAddUpExactly()

@@ -2,10 +2,13 @@
 #include "LookupCombo.h"
 #include "MemoryTable.h"
 #include "MessageRecorder.h"
+#include "NumericBox.h"
 #include "Paths.h"
 #include "ProductPicker.h"
 #include "Query.h"
+#include "ReportRecorder.h"
 #include "TFUntAbastecer.h"
+#include "TFUntBaixar.h"
 #include "TestDatabase.h"
 #include "Typing.h"
 #include "UpperCaseLineEdit.h"
@@ -33,11 +36,13 @@ struct Desktop
 };
 
 const QString kAberto = QStringLiteral("ATENÇÃO, não pode ser feito novo abastecimento enquanto não realizar a baixo do anterior!");
+const QString kSucesso = QStringLiteral("Baixa realizada com Sucesso !!!");
 
 }  // namespace
 
 // Two desktops on one database: each window works on a connection of its
-// own, as two computers do on one server. A kit never gets two open supplies.
+// own, as two computers do on one server. A settlement never books a list
+// that another desktop changed, and a kit never gets two open supplies.
 class TestTwoDesktops : public QObject
 {
     Q_OBJECT
@@ -46,6 +51,8 @@ private slots:
     void init();
     void cleanup();
 
+    void staleListNeverSettled_data() { otherDesktop(); }
+    void staleListNeverSettled();
     void oneOpenSupplyPerKit_data() { otherDesktop(); }
     void oneOpenSupplyPerKit();
 
@@ -64,9 +71,12 @@ private:
     static void click(QWidget *window, const char *name);
     static void scan(ProductPicker *picker, const QString &barcode);
     Rows stored(const QString &sql) const { return m_db->rowsFromOtherConnection(sql); }
+    // The settled supply was sold exactly as it stood: every item with its returns, one sale row per item with pieces sold.
+    void saleIsTheSupply(int supply);
 
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<ReportRecorder> m_receipts;
     std::unique_ptr<Desktop> m_other;
     std::vector<std::unique_ptr<QWidget>> m_windows;
 };
@@ -75,6 +85,7 @@ void TestTwoDesktops::init()
 {
     m_db = std::make_unique<TestDatabase>();
     m_messages = std::make_unique<MessageRecorder>();
+    m_receipts = std::make_unique<ReportRecorder>();
     m_db->execute({QStringLiteral("insert into FORNECEDOR (FOR_CODIGO, FOR_NOME) values (1, 'ALFA JOIAS')"),
                    QStringLiteral("insert into KIT values (1, 'MALETA ANA', 'ANA', null)"),
                    QStringLiteral("insert into KIT values (2, 'MALETA BIA', 'BIA', null)"),
@@ -97,6 +108,7 @@ void TestTwoDesktops::cleanup()
 {
     m_windows.clear();
     m_other.reset();
+    m_receipts.reset();
     m_messages.reset();
     m_db.reset();
 }
@@ -128,6 +140,82 @@ void TestTwoDesktops::scan(ProductPicker *picker, const QString &barcode)
     picker->ECodigo->setFocus();
     typeText(picker->ECodigo, barcode);
     QTest::keyClick(picker->ECodigo, Qt::Key_Return);
+}
+
+void TestTwoDesktops::saleIsTheSupply(int supply)
+{
+    const QString kit = QStringLiteral("(select KIT_CODIGO from ABASTECER where ABA_CODIGO = %1)").arg(supply);
+    QCOMPARE(stored(QStringLiteral("select count(*) from ABASTECER_PRO where ABA_CODIGO = %1 and ABP_DEVOLVIDO is null").arg(supply)),
+             (Rows{{0}}));
+    QCOMPARE(stored(QStringLiteral("select sp.PRO_CODIGO, sp.SAP_QTDE, sp.SAP_VLUNIT from SAIDA s join SAIDA_PRO sp on sp.SAI_CODIGO = s.SAI_CODIGO "
+                                   "where s.KIT_CODIGO = %1 order by 1").arg(kit)),
+             stored(QStringLiteral("select PRO_CODIGO, ABP_QTDE - ABP_DEVOLVIDO, ABP_VLUNIT from ABASTECER_PRO "
+                                   "where ABA_CODIGO = %1 and ABP_QTDE > ABP_DEVOLVIDO order by 1").arg(supply)));
+    const Rows value = stored(QStringLiteral("select (select SAI_VALOR from SAIDA where KIT_CODIGO = %1), "
+                                             "sum((ABP_QTDE - ABP_DEVOLVIDO) * ABP_VLUNIT) from ABASTECER_PRO where ABA_CODIGO = %2")
+                                  .arg(kit).arg(supply));
+    QVERIFY2(qAbs(value[0][0].toDouble() - value[0][1].toDouble()) < 0.00005, qPrintable(value[0][0].toString()));
+}
+
+// Desktop B loads the kit's items and counts returns; desktop A changes the
+// supply meanwhile. B's settlement writes nothing, says why and loads the
+// supply again with its returns; the next one sells exactly what is stored.
+void TestTwoDesktops::staleListNeverSettled()
+{
+    QFETCH(bool, savedThere);
+    auto *b = openOn<TFUntBaixar>(&m_db->db(), &m_db->tr());
+    b->DBLCKit->setValue(QStringLiteral("1"));
+    b->CEQtde->setValue(2);
+    scan(b->picker, QStringLiteral("111"));
+    scan(b->picker, QStringLiteral("333"));
+
+    std::unique_ptr<Query> held;
+    if (savedThere) {
+        // A takes a COLAR out and puts a PULSEIRA in.
+        auto *a = openOn<TFUntAbastecer>(m_other->db.get(), m_other->tr.get());
+        a->DBLCKit->setValue(QStringLiteral("1"));
+        click(a, "BBAltera");
+        typeText(a->picker->ECodigo, QStringLiteral("333"));
+        click(a, "BBExcluiPro");
+        scan(a->picker, QStringLiteral("444"));
+        click(a, "bbSalva");
+        QVERIFY(m_messages->shown().isEmpty());
+        use(b);
+    } else {
+        held = std::make_unique<Query>(m_other->db.get(), m_other->tr.get());
+        held->setSql(QStringLiteral("update ABASTECER_PRO set ABP_QTDE = 4 where ABA_CODIGO = 1 and PRO_CODIGO = 1"));
+        held->exec();
+        held->setSql(QStringLiteral("update ABASTECER set ABA_DATA = ABA_DATA where ABA_CODIGO = 1"));
+        held->exec();
+    }
+    QTest::mouseClick(b->bbSalva, Qt::LeftButton);
+    QCOMPARE(m_messages->texts(),
+             QStringList{QStringLiteral("O abastecimento 1 foi alterado em outro computador depois que seus itens foram carregados, e a "
+                                        "baixa não foi feita. A lista foi carregada de novo como está gravada, com as devoluções já "
+                                        "lançadas; confira e clique em Baixar de novo.")});
+    QCOMPARE(stored(QStringLiteral("select count(*) from SAIDA")), (Rows{{0}}));
+    QCOMPARE(stored(QStringLiteral("select count(*) from ABASTECER_PRO where ABP_DEVOLVIDO is not null and ABA_CODIGO = 1")), (Rows{{0}}));
+    Rows listed;
+    for (int r = 0; r < b->RMDAbaItens->rowCount(); ++r)
+        listed << QVariantList{b->RMDAbaItens->value(r, 0), b->RMDAbaItens->value(r, b->RMDAbaItens->fieldIndex(QStringLiteral("ABP_QTDE"))),
+                               b->RMDAbaItens->value(r, b->RMDAbaItens->fieldIndex(QStringLiteral("ABP_DEVOLVIDO")))};
+    std::sort(listed.begin(), listed.end(), [](const QVariantList &x, const QVariantList &y) { return x[0].toInt() < y[0].toInt(); });
+    // The returns stay where their products still are.
+    QCOMPARE(listed, (savedThere ? Rows{{1, 5, 2}, {2, 3, 0}, {4, 1, 0}} : Rows{{1, 5, 2}, {2, 3, 0}, {3, 2, 1}}));
+
+    if (!savedThere)
+        m_other->tr->commit();  // the other desktop's change lands: one piece fewer of ANEL
+    m_messages->clear();
+    if (!savedThere) {
+        QTest::mouseClick(b->bbSalva, Qt::LeftButton);  // read before that change landed: refused again, loaded anew
+        QCOMPARE(m_messages->shown().size(), 1);
+        m_messages->clear();
+    }
+    QTest::mouseClick(b->bbSalva, Qt::LeftButton);
+    QCOMPARE(m_messages->texts(), QStringList{kSucesso});
+    saleIsTheSupply(1);
+    QCOMPARE(stored(QStringLiteral("select PRO_CODIGO, ABP_QTDE, ABP_DEVOLVIDO from ABASTECER_PRO where ABA_CODIGO = 1 order by 1")),
+             (savedThere ? Rows{{1, 5, 2}, {2, 3, 0}, {4, 1, 0}} : Rows{{1, 4, 2}, {2, 3, 0}, {3, 2, 1}}));
 }
 
 // Both desktops start a supply for kit 3, which has none open: both are given
