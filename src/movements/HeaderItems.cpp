@@ -1,5 +1,6 @@
 #include "HeaderItems.h"
 
+#include "Database.h"
 #include "DbError.h"
 #include "MemoryTable.h"
 #include "MessageBoxes.h"
@@ -13,12 +14,17 @@
 #include <QWidget>
 
 HeaderItems::HeaderItems(Query *header, const QString &keyField, MemoryTable *items, QObject *parent)
-    : QObject(parent), m_header(header), m_key(keyField), m_items(items)
+    : QObject(parent), m_header(header), m_key(keyField), m_items(items), m_mark(header->database(), header->transaction())
 {
     // Statements of their own, so each stays prepared across headers and items.
     m_load = new Query(header->database(), header->transaction(), this);
     m_write = new Query(header->database(), header->transaction(), this);
     connect(header, &DataSet::afterScroll, this, &HeaderItems::carregaItens);
+    // An entry ended by the user is no longer the save whose answer was lost.
+    connect(header, &DataSet::stateChanged, this, [this] {
+        if (!m_saving && !m_header->isEditing())
+            m_lostToken.clear();
+    });
 }
 
 void HeaderItems::setItemSql(const ItemSql &sql)
@@ -129,7 +135,7 @@ HeaderItems::Entry HeaderItems::capture() const
     return entry;
 }
 
-int HeaderItems::write(bool &headerWritten)
+SaveMark::Outcome HeaderItems::write(bool &headerWritten)
 {
     Transaction *tr = m_header->transaction();
     tr->start();
@@ -151,12 +157,54 @@ int HeaderItems::write(bool &headerWritten)
             m_write->setParam(params[i], columns[i] < 0 ? QVariant(code.toInt()) : m_items->value(row, columns[i]));
         m_write->exec();
     }
-    tr->commit();  // closes every query, the header's list too
-    return code.toInt();
+    m_mark.write(m_table, code.toInt());
+    const SaveMark::Outcome outcome = m_mark.commit();  // closes every query, the header's list too
+    switch (outcome.state) {
+    case SaveMark::Outcome::State::Stored:
+        return outcome;
+    case SaveMark::Outcome::State::NotStored:
+        throw DbError(MovementWidgets::desfecho(outcome) + QStringLiteral(" Os dados continuam na tela; clique em Salva para gravar de novo."));
+    case SaveMark::Outcome::State::Unknown:
+        m_lostToken = outcome.token;
+        throw DbError::outcomeUnknown(MovementWidgets::desfecho(outcome));
+    }
+    return outcome;
 }
 
-int HeaderItems::grava()
+std::optional<SaveMark::Outcome> HeaderItems::confereAnterior()
 {
+    const std::optional<SaveMark::Outcome> earlier = SaveMark::lookUp(*m_header->database());
+    if (!earlier)
+        return std::nullopt;
+    if (earlier->state == SaveMark::Outcome::State::Unknown)
+        throw DbError::outcomeUnknown(MovementWidgets::desfecho(*earlier));
+    const bool mine = earlier->token == m_lostToken;
+    m_lostToken.clear();
+    if (mine)
+        return earlier->stored() ? earlier : std::nullopt;  // not stored: saved now
+    // Another entry's save: the user is told before this one is written, and decides.
+    throw DbError::refused(MovementWidgets::desfecho(*earlier));
+}
+
+bool HeaderItems::confere()
+{
+    try {
+        confereAnterior();
+        return true;
+    } catch (const DbError &e) {
+        if (auto *window = qobject_cast<QWidget *>(parent()))
+            MovementWidgets::falha(window, m_header->database(), e);
+        return false;
+    }
+}
+
+SaveMark::Outcome HeaderItems::grava()
+{
+    const QScopedValueRollback<bool> saving(m_saving, true);
+    if (const std::optional<SaveMark::Outcome> stored = confereAnterior()) {
+        m_header->cancel();  // stored already: not written again
+        return *stored;
+    }
     Entry entry = capture();
     const int keyIndex = int(std::find_if(entry.values.cbegin(), entry.values.cend(),
                                           [this](const auto &v) { return v.first.compare(m_key, Qt::CaseInsensitive) == 0; })
@@ -170,6 +218,21 @@ int HeaderItems::grava()
             if (e.isChangedByOthers() || e.isRemovedByOthers()) {
                 // Another desktop's work stands: the header is shown as it now is.
                 mostra(entry.oldKey);
+                throw;
+            }
+            if (e.isOutcomeUnknown()) {
+                // The entry goes back on screen if the server answers (its
+                // transaction still open there); with no server it stays as the
+                // lost save left it. The user is told of the save either way.
+                if (!m_header->database()->isOpen()) {
+                    m_lostToken.clear();
+                    throw;
+                }
+                try {
+                    restore(entry);
+                } catch (const DbError &) {
+                    m_lostToken.clear();
+                }
                 throw;
             }
             restore(entry);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSet.h"
+#include "SaveMark.h"
 #include "WindowFrame.h"
 
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class DbError;
 class MemoryTable;
@@ -46,6 +48,9 @@ public:
     void setNextCode(Query *next) { m_next = next; }
     int nextCode();
 
+    // The header's table, named in the mark each save leaves (SaveMark).
+    void setTable(const QString &table) { m_table = table; }
+
     // A check the database keeps: run in the save's transaction before the
     // header is written, it throws to refuse the save (the entry stays).
     void setGuard(std::function<void()> guard) { m_guard = std::move(guard); }
@@ -74,12 +79,19 @@ public:
 
     // Saves the header being entered and its items, and commits. When another
     // desktop took the new header's code meanwhile, the next free code is taken
-    // and the save done again. Returns the code saved under. On failure the whole
-    // save is rolled back, the lists reopened, the entry put back as it was
-    // (header values and item list) and the error rethrown. A header that another
-    // desktop changed or removed since it was read is never written over: it is
-    // shown as it now stands, entering() is false and the error says why.
-    int grava();
+    // and the save done again. Returns the outcome: stored, with the code saved
+    // under. On failure the whole save is rolled back, the lists reopened, the
+    // entry put back as it was (header values and item list) and the error
+    // rethrown. A header that another desktop changed or removed since it was
+    // read is never written over: it is shown as it now stands, entering() is
+    // false and the error says why.
+    //
+    // A save whose commit lost its answer is found out before anything else is
+    // written: when it was this entry and it was stored, the entry is not
+    // stored again (the outcome returned says so, answerLost); when it was
+    // another entry, or is not known yet, nothing is written and the error
+    // tells the user.
+    SaveMark::Outcome grava();
 
     // Opens the lists again and stands on this header, as it now stands, with
     // its items (the first header when it is gone).
@@ -88,6 +100,11 @@ public:
     // Opens the header's list again after the transaction ended and stands on
     // this header, keeping the item list as it is (work entered and not saved).
     void reabreMantendoItens(const QVariant &code);
+
+    // Before a write of the window's own (a deletion): a save whose commit lost
+    // its answer is found out first and told. False, once the user is told,
+    // while the server cannot tell yet: nothing may be written then.
+    bool confere();
 
     bool entering() const;
     QVariant currentCode() const;
@@ -100,7 +117,13 @@ private:
         QVariant oldKey;
     };
     Entry capture() const;
-    int write(bool &headerWritten);
+    // An earlier save whose commit lost its answer, found out now: its outcome
+    // when it was this very entry and it was stored. Throws while the server
+    // cannot tell (DbError::outcomeUnknown), and to tell the outcome of another
+    // entry's save (DbError::refused) before this one is written.
+    std::optional<SaveMark::Outcome> confereAnterior();
+    SaveMark::Outcome write(bool &headerWritten);
+
     // Puts the entry back as the user left it, or throws why it cannot be.
     void restore(const Entry &entry);
     bool sameVersion(const Entry &entry) const;  // the current row is as the entry read it
@@ -114,6 +137,9 @@ private:
     Query *m_load;
     Query *m_write;
     Query *m_next = nullptr;
+    QString m_table;
+    SaveMark m_mark;
+    QString m_lostToken;  // this entry's save, when its commit lost its answer
     std::function<void()> m_guard;
     QString m_removeSql;
     QString m_insertSql;
@@ -122,4 +148,5 @@ private:
     WindowFrame::EntryButtons m_buttons{};
     std::function<void()> m_reopen;
     bool m_restoring = false;
+    bool m_saving = false;
 };

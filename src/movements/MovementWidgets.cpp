@@ -121,4 +121,32 @@ void rollback(Transaction *tr)
     }
 }
 
+QString desfecho(const SaveMark::Outcome &outcome)
+{
+    struct Words
+    {
+        QString what;    // the movement, with its article
+        QString saved;   // "gravada" or "gravado"
+        QString code;    // how its code is said
+    };
+    const Words words = outcome.what == QLatin1String("ABASTECER")
+                            ? Words{QStringLiteral("o abastecimento"), QStringLiteral("gravado"), QStringLiteral("com o código %1")}
+                        : outcome.what == QLatin1String("SAIDA")
+                            ? Words{QStringLiteral("a baixa"), QStringLiteral("gravada"), QStringLiteral("saída de código %1")}
+                            : Words{QStringLiteral("a compra"), QStringLiteral("gravada"), QStringLiteral("com o código %1")};
+    switch (outcome.state) {
+    case SaveMark::Outcome::State::Stored:
+        return QStringLiteral("A conexão com o servidor caiu durante a gravação; ao reconectar, o programa conferiu que %1 foi %2, %3.")
+            .arg(words.what, words.saved, words.code.arg(outcome.code));
+    case SaveMark::Outcome::State::NotStored:
+        return QStringLiteral("A conexão com o servidor caiu durante a gravação; ao reconectar, o programa conferiu que %1 não foi %2.")
+            .arg(words.what, words.saved);
+    case SaveMark::Outcome::State::Unknown:
+        break;
+    }
+    return QStringLiteral("A conexão com o servidor caiu durante a gravação, e ainda não se sabe se %1 foi %2. O programa confere "
+                          "quando o servidor voltar a responder, antes de gravar qualquer outra coisa.")
+        .arg(words.what, words.saved);
+}
+
 }  // namespace MovementWidgets

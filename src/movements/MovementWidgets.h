@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SaveMark.h"
+
 #include <QList>
 #include <QSize>
 #include <QStringList>
@@ -69,5 +71,10 @@ QString naoExcluiu(const DbError &e);
 
 // A rollback after a failure; a connection that is gone has undone the work itself.
 void rollback(Transaction *tr);
+
+// What the user is told of a purchase, supply or settlement whose commit lost
+// its answer with the connection: stored (and its code), not stored, or not
+// known yet.
+QString desfecho(const SaveMark::Outcome &outcome);
 
 }  // namespace MovementWidgets

@@ -69,6 +69,7 @@ TFUntAbastecer::TFUntAbastecer(Database *db, Transaction *tr, QWidget *parent) :
                          {QStringLiteral("INSERT INTO ABASTECER_PRO (PRO_CODIGO, ABA_CODIGO, ABP_QTDE, ABP_VLUNIT)"),
                           QStringLiteral("VALUES (:PRO_CODIGO, :ABA_CODIGO, :ABP_QTDE, :ABP_VLUNIT)")}});
     m_itens->setNextCode(QProx);
+    m_itens->setTable(QStringLiteral("ABASTECER"));
     // A new supply is written only while its kit has no open supply, whatever another desktop does meanwhile.
     m_itens->setGuard([this] {
         if (QAba->state() == DataSet::State::Insert)
@@ -280,7 +281,7 @@ void TFUntAbastecer::bbSalvaClick()
         return;
     const bool novo = QAba->state() == DataSet::State::Insert;
     const int tried = QAba->value(kCodigo).toInt();
-    int saved = 0;
+    SaveMark::Outcome saved;
     m_tr->database()->setFailureSaid(false);
     try {
         saved = m_itens->grava();
@@ -293,13 +294,15 @@ void TFUntAbastecer::bbSalvaClick()
         }
         return;
     }
-    cod = saved;
+    cod = saved.code;
     ativacampos(false);
     m_itens->mudabotao(true);
-    m_itens->mostra(saved);
-    if (novo && saved != tried)
+    m_itens->mostra(saved.code);
+    if (saved.answerLost)
+        MessageBoxes::information(this, MovementWidgets::desfecho(saved));
+    else if (novo && saved.code != tried)
         MessageBoxes::information(this, QStringLiteral("O código %1 foi usado em outro computador enquanto este abastecimento "
-                                                       "era digitado. O abastecimento foi gravado com o código %2.").arg(tried).arg(saved));
+                                                       "era digitado. O abastecimento foi gravado com o código %2.").arg(tried).arg(saved.code));
 }
 
 void TFUntAbastecer::bbCancelaClick()
@@ -323,6 +326,8 @@ void TFUntAbastecer::BBExcluiClick()
     if (!MessageBoxes::confirm(this, QStringLiteral("Confirma Exclusão do Abastecimento?")))
         return;
     m_tr->database()->setFailureSaid(false);
+    if (!m_itens->confere())
+        return;
     try {
         QConsulta->setSql(QStringLiteral("delete from abastecer_pro where aba_codigo=:aba_codigo"));
         QConsulta->setParam(QStringLiteral("aba_codigo"), QAba->value(kCodigo).toInt());

@@ -36,7 +36,7 @@ const QString kErro = QStringLiteral("Erro ao realizar Baixa, tente novamente se
 QDateTime hoje() { return QDateTime(QDate::currentDate(), QTime(0, 0)); }
 }  // namespace
 
-TFUntBaixar::TFUntBaixar(Database *db, Transaction *tr, QWidget *parent) : QDialog(parent), recibo(db, tr), m_tr(tr)
+TFUntBaixar::TFUntBaixar(Database *db, Transaction *tr, QWidget *parent) : QDialog(parent), recibo(db, tr), m_tr(tr), m_mark(db, tr)
 {
     setObjectName(QStringLiteral("TFUntBaixar"));
     setWindowTitle(QStringLiteral("Baixar"));
@@ -197,7 +197,7 @@ void TFUntBaixar::BBConfProClick()
     picker->setAuto(false);
 }
 
-int TFUntBaixar::baixa()
+SaveMark::Outcome TFUntBaixar::baixa()
 {
     if (!QAba->isActive() || QAba->currentRow() < 0)
         throw DbError(QStringLiteral("Nenhum abastecimento em aberto."));
@@ -285,17 +285,49 @@ int TFUntBaixar::baixa()
         QAltera->setParam(QStringLiteral("PRO_CODIGO"), RMDAbaItens->value(row, produto));
         QAltera->exec();
     }
-    m_tr->commit();
-    return sale;
+    m_mark.write(QStringLiteral("SAIDA"), sale);
+    const SaveMark::Outcome outcome = m_mark.commit();
+    if (outcome.state == SaveMark::Outcome::State::Unknown) {
+        m_lostToken = outcome.token;
+        m_lostSupply = supply;
+    }
+    return outcome;
+}
+
+bool TFUntBaixar::confereAnterior(const QVariant &supply)
+{
+    const std::optional<SaveMark::Outcome> earlier = SaveMark::lookUp(*m_tr->database());
+    if (!earlier)
+        return false;
+    if (earlier->state == SaveMark::Outcome::State::Unknown) {
+        MessageBoxes::error(this, MovementWidgets::desfecho(*earlier));
+        return true;
+    }
+    const bool mine = earlier->token == m_lostToken && supply == m_lostSupply;
+    m_lostToken.clear();
+    if (mine && !earlier->stored())
+        return false;  // settled now
+    if (mine) {
+        concluida(*earlier);
+        return true;
+    }
+    // Another save: told, with its receipt when it was a settlement, before anything else is written.
+    MessageBoxes::information(this, MovementWidgets::desfecho(*earlier));
+    if (earlier->stored() && earlier->what == QLatin1String("SAIDA"))
+        mostraRecibo(earlier->code);
+    return true;
 }
 
 void TFUntBaixar::bbSalvaClick()
 {
     const QVariant supply = m_itens->currentCode();
-    int sale = 0;
     m_tr->database()->setFailureSaid(false);
+    // A save whose commit lost its answer is found out before anything is written.
+    if (confereAnterior(supply))
+        return;
+    SaveMark::Outcome outcome;
     try {
-        sale = baixa();
+        outcome = baixa();
     } catch (const DbError &e) {
         if (e.isChangedByOthers()) {
             MovementWidgets::rollback(m_tr);
@@ -308,8 +340,20 @@ void TFUntBaixar::bbSalvaClick()
         m_itens->reabreMantendoItens(supply);
         return;
     }
-    // Committed: the receipt shows the sale as stored, and nothing is lost if
-    // the program ends while it is on screen.
+    if (!outcome.stored()) {
+        // The answer to the commit was lost: the user is told what is known.
+        MessageBoxes::error(this, MovementWidgets::desfecho(outcome)
+                                      + (outcome.state == SaveMark::Outcome::State::NotStored
+                                             ? QStringLiteral(" As devoluções continuam na tela; clique em Baixar para baixar de novo.")
+                                             : QString()));
+        m_itens->reabreMantendoItens(supply);
+        return;
+    }
+    concluida(outcome);
+}
+
+void TFUntBaixar::mostraRecibo(int sale)
+{
     try {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         Report &receipt = recibo.open(sale);
@@ -319,6 +363,15 @@ void TFUntBaixar::bbSalvaClick()
         QGuiApplication::restoreOverrideCursor();
         MessageBoxes::error(this, QStringLiteral("A baixa foi gravada, mas o comprovante não pôde ser mostrado: %1").arg(e.message()));
     }
+}
+
+void TFUntBaixar::concluida(const SaveMark::Outcome &outcome)
+{
+    // Committed: the receipt shows the sale as stored, and nothing is lost if
+    // the program ends while it is on screen.
+    if (outcome.answerLost)
+        MessageBoxes::information(this, MovementWidgets::desfecho(outcome));
+    mostraRecibo(outcome.code);
     MessageBoxes::information(this, QStringLiteral("Baixa realizada com Sucesso !!!"));
     abrirdb();
     DBLCKitChange();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SaveMark.h"
 #include "SettlementReceipt.h"
 
 #include <QDialog>
@@ -57,14 +58,23 @@ protected:
 
 private:
     void reabreListas();
-    // The writes and the commit; returns the sale's code. Throws
+    // The writes and the commit; the outcome names the sale. Throws
     // DbError::changedByOthers when the supply is not as the list shows it.
-    int baixa();
+    SaveMark::Outcome baixa();
+    // A save whose commit lost its answer, found out and told; true when that
+    // ends the click: not known yet, another save (told, its receipt shown
+    // when it was a settlement), or this very settlement, stored (concluded).
+    bool confereAnterior(const QVariant &supply);
+    void concluida(const SaveMark::Outcome &outcome);
+    void mostraRecibo(int sale);
     // The supply changed on another desktop: loaded again as it stands, the
     // returns counted kept where their products still are.
     void recarrega(const QVariant &supply);
 
     Transaction *m_tr;
     HeaderItems *m_itens;
+    SaveMark m_mark;
+    QString m_lostToken;    // a settlement whose commit lost its answer
+    QVariant m_lostSupply;  // and the supply it settled
     bool m_ativada = false;
 };

@@ -79,6 +79,7 @@ TFUntCompra::TFUntCompra(Database *db, Transaction *tr, QWidget *parent) : QDial
                          {QStringLiteral("INSERT INTO COMPRAS_PRO (COM_CODIGO, PRO_CODIGO, COP_VLUNIT, COP_QTDE)"),
                           QStringLiteral("VALUES (:COM_CODIGO, :PRO_CODIGO, :COP_VLUNIT, :COP_QTDE)")}});
     m_itens->setNextCode(QProx);
+    m_itens->setTable(QStringLiteral("COMPRAS"));
 
     // Controls
     const MovementWidgets::Frame frame = MovementWidgets::frame(this, QStringLiteral("Compras"));
@@ -294,7 +295,7 @@ void TFUntCompra::bbSalvaClick()
         return;
     const int tried = QCompra->value(kCodigo).toInt();
     const bool nova = QCompra->state() == DataSet::State::Insert;
-    int saved = 0;
+    SaveMark::Outcome saved;
     m_tr->database()->setFailureSaid(false);
     try {
         saved = m_itens->grava();
@@ -309,10 +310,12 @@ void TFUntCompra::bbSalvaClick()
     }
     ativacampos(false);
     m_itens->mudabotao(true);
-    m_itens->mostra(saved);
-    if (nova && saved != tried)
+    m_itens->mostra(saved.code);
+    if (saved.answerLost)
+        MessageBoxes::information(this, MovementWidgets::desfecho(saved));
+    else if (nova && saved.code != tried)
         MessageBoxes::information(this, QStringLiteral("O código %1 foi usado em outro computador enquanto esta compra era "
-                                                       "digitada. A compra foi gravada com o código %2.").arg(tried).arg(saved));
+                                                       "digitada. A compra foi gravada com o código %2.").arg(tried).arg(saved.code));
 }
 
 void TFUntCompra::bbCancelaClick()
@@ -335,6 +338,8 @@ void TFUntCompra::BBExcluiClick()
         return;
     }
     m_tr->database()->setFailureSaid(false);
+    if (!m_itens->confere())
+        return;
     try {
         QConsulta->setSql(QStringLiteral("delete from compras_pro where com_codigo = :com_codigo"));
         QConsulta->setParam(QStringLiteral("com_codigo"), QCompra->value(kCodigo).toInt());

@@ -6,9 +6,11 @@
 #include "Paths.h"
 #include "ProductPicker.h"
 #include "Query.h"
+#include "Relay.h"
 #include "ReportRecorder.h"
 #include "TFUntAbastecer.h"
 #include "TFUntBaixar.h"
+#include "TFUntCompra.h"
 #include "TestDatabase.h"
 #include "Typing.h"
 #include "UpperCaseLineEdit.h"
@@ -21,28 +23,31 @@ using Rows = QList<QVariantList>;
 namespace {
 
 // A desktop of its own: the program's one connection and transaction, on the
-// same database as the test's.
+// same database as the test's, directly or through a relay.
 struct Desktop
 {
     std::unique_ptr<Database> db;
     std::unique_ptr<Transaction> tr;
 
-    explicit Desktop(const QString &connection)
+    explicit Desktop(const QString &connection, int timeout = Database::defaultTimeout)
         : db(std::make_unique<Database>()), tr(std::make_unique<Transaction>(db.get()))
     {
         db->setConnectionString(connection);
         db->setCredentials(Paths::databaseUser(), Paths::databasePassword());
+        db->setTimeout(timeout);
     }
 };
 
 const QString kAberto = QStringLiteral("ATENÇÃO, não pode ser feito novo abastecimento enquanto não realizar a baixo do anterior!");
 const QString kSucesso = QStringLiteral("Baixa realizada com Sucesso !!!");
+const QString kCaiu = QStringLiteral("A conexão com o servidor caiu durante a gravação; ao reconectar, o programa conferiu que ");
 
 }  // namespace
 
 // Two desktops on one database: each window works on a connection of its
 // own, as two computers do on one server. A settlement never books a list
-// that another desktop changed, and a kit never gets two open supplies.
+// that another desktop changed, a kit never gets two open supplies, and a
+// save whose commit lost its answer is never stored twice.
 class TestTwoDesktops : public QObject
 {
     Q_OBJECT
@@ -55,6 +60,10 @@ private slots:
     void staleListNeverSettled();
     void oneOpenSupplyPerKit_data() { otherDesktop(); }
     void oneOpenSupplyPerKit();
+    void purchaseWhoseAnswerWasLost();
+    void supplyWhoseAnswerWasLost();
+    void settlementWhoseAnswerWasLost();
+    void commitHeldOnTheWayIsFoundLater();
 
 private:
     // The two timings of the other desktop's work: saved before this one acts, or still being saved.
@@ -70,6 +79,10 @@ private:
     static void use(QWidget *window);
     static void click(QWidget *window, const char *name);
     static void scan(ProductPicker *picker, const QString &barcode);
+    // The desktop that reaches the server through the relay, its requests given up after 2 seconds.
+    Desktop *throughRelay();
+    // What the program sends next on the desktop's connection reaches the server; the answer does not.
+    void loseTheAnswerToTheCommit(Desktop &desktop);
     Rows stored(const QString &sql) const { return m_db->rowsFromOtherConnection(sql); }
     // The settled supply was sold exactly as it stood: every item with its returns, one sale row per item with pieces sold.
     void saleIsTheSupply(int supply);
@@ -77,7 +90,9 @@ private:
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<MessageRecorder> m_messages;
     std::unique_ptr<ReportRecorder> m_receipts;
+    std::unique_ptr<Relay> m_relay;
     std::unique_ptr<Desktop> m_other;
+    std::unique_ptr<Desktop> m_relayed;
     std::vector<std::unique_ptr<QWidget>> m_windows;
 };
 
@@ -108,6 +123,8 @@ void TestTwoDesktops::cleanup()
 {
     m_windows.clear();
     m_other.reset();
+    m_relayed.reset();
+    m_relay.reset();
     m_receipts.reset();
     m_messages.reset();
     m_db.reset();
@@ -140,6 +157,22 @@ void TestTwoDesktops::scan(ProductPicker *picker, const QString &barcode)
     picker->ECodigo->setFocus();
     typeText(picker->ECodigo, barcode);
     QTest::keyClick(picker->ECodigo, Qt::Key_Return);
+}
+
+Desktop *TestTwoDesktops::throughRelay()
+{
+    const quint16 server = quint16(qEnvironmentVariableIntValue("LUMAREL_TEST_SERVER_PORT"));
+    if (TestDatabase::server().isEmpty() || !server)
+        return nullptr;
+    m_relay = std::make_unique<Relay>(server, false);
+    m_relayed = std::make_unique<Desktop>(QStringLiteral("127.0.0.1/%1:%2").arg(m_relay->port()).arg(m_db->file()), 2);
+    return m_relayed.get();
+}
+
+void TestTwoDesktops::loseTheAnswerToTheCommit(Desktop &desktop)
+{
+    // The commit is the request that follows the end of the transaction's queries.
+    connect(desktop.tr.get(), &Transaction::aboutToEnd, this, [this] { m_relay->loseAnswers(); }, Qt::SingleShotConnection);
 }
 
 void TestTwoDesktops::saleIsTheSupply(int supply)
@@ -269,6 +302,108 @@ void TestTwoDesktops::oneOpenSupplyPerKit()
                                    "having count(*) > 1")),
              Rows{});
     QCOMPARE(stored(QStringLiteral("select count(*) from ABASTECER where KIT_CODIGO = 3 and ABA_DTBAIXADO is null")), (Rows{{1}}));
+}
+
+void TestTwoDesktops::purchaseWhoseAnswerWasLost()
+{
+    Desktop *desktop = throughRelay();
+    if (!desktop)
+        QSKIP("the relay goes to the test server: scripts/test starts one and sets LUMAREL_TEST_SERVER_PORT");
+    auto *w = openOn<TFUntCompra>(desktop->db.get(), desktop->tr.get());
+    click(w, "BBNovo");
+    w->DBLCFor->setValue(QStringLiteral("1"));
+    typeText(w->picker->ECodigo, QStringLiteral("111"));
+    w->CEQtde->setFocus(Qt::TabFocusReason);
+    click(w, "BBConfPro");
+    loseTheAnswerToTheCommit(*desktop);
+    click(w, "bbSalva");
+    QCOMPARE(m_messages->texts(), QStringList{kCaiu + QStringLiteral("a compra foi gravada, com o código 1.")});
+    // Shown as saved; stored once, with its mark.
+    QVERIFY(w->BBNovo->isEnabled() && !w->bbSalva->isEnabled());
+    QCOMPARE(w->QCompra->value(QStringLiteral("COM_CODIGO")).toInt(), 1);
+    QCOMPARE(stored(QStringLiteral("select c.COM_CODIGO, c.FOR_CODIGO, i.PRO_CODIGO, i.COP_QTDE from COMPRAS c join COMPRAS_PRO i "
+                                   "on i.COM_CODIGO = c.COM_CODIGO")),
+             (Rows{{1, 1, 1, 1}}));
+    QCOMPARE(stored(QStringLiteral("select GRA_TABELA, GRA_CODIGO from GRAVACOES")), (Rows{{"COMPRAS", 1}}));
+}
+
+void TestTwoDesktops::supplyWhoseAnswerWasLost()
+{
+    Desktop *desktop = throughRelay();
+    if (!desktop)
+        QSKIP("the relay goes to the test server: scripts/test starts one and sets LUMAREL_TEST_SERVER_PORT");
+    auto *w = openOn<TFUntAbastecer>(desktop->db.get(), desktop->tr.get());
+    w->DBLCKit->setValue(QStringLiteral("3"));
+    click(w, "BBNovo");
+    scan(w->picker, QStringLiteral("222"));
+    loseTheAnswerToTheCommit(*desktop);
+    click(w, "bbSalva");
+    QCOMPARE(m_messages->texts(), QStringList{kCaiu + QStringLiteral("o abastecimento foi gravado, com o código 3.")});
+    QVERIFY(w->BBNovo->isEnabled() && !w->bbSalva->isEnabled());
+    QCOMPARE(stored(QStringLiteral("select a.ABA_CODIGO, a.KIT_CODIGO, i.PRO_CODIGO, i.ABP_QTDE from ABASTECER a join ABASTECER_PRO i "
+                                   "on i.ABA_CODIGO = a.ABA_CODIGO where a.KIT_CODIGO = 3")),
+             (Rows{{3, 3, 2, 1}}));
+    // The same kit once more: it has an open supply now.
+    m_messages->clear();
+    click(w, "BBNovo");
+    QCOMPARE(m_messages->texts(), QStringList{kAberto});
+}
+
+void TestTwoDesktops::settlementWhoseAnswerWasLost()
+{
+    Desktop *desktop = throughRelay();
+    if (!desktop)
+        QSKIP("the relay goes to the test server: scripts/test starts one and sets LUMAREL_TEST_SERVER_PORT");
+    auto *w = openOn<TFUntBaixar>(desktop->db.get(), desktop->tr.get());
+    w->DBLCKit->setValue(QStringLiteral("1"));
+    w->CEQtde->setValue(2);
+    scan(w->picker, QStringLiteral("111"));
+    loseTheAnswerToTheCommit(*desktop);
+    QTest::mouseClick(w->bbSalva, Qt::LeftButton);
+    QCOMPARE(m_messages->texts(), (QStringList{kCaiu + QStringLiteral("a baixa foi gravada, saída de código 1."), kSucesso}));
+    QCOMPARE(m_receipts->titles, QStringList{QStringLiteral("Comprovante da saída 1")});
+    QCOMPARE(w->RMDAbaItens->rowCount(), 0);
+    QCOMPARE(stored(QStringLiteral("select count(*) from SAIDA")), (Rows{{1}}));
+    saleIsTheSupply(1);
+}
+
+// The link stops passing anything just as the commit goes out, so the program
+// cannot tell whether it was stored. When the server answers again, the
+// commit held on the way has landed after all: the next save is told so
+// before it writes anything, and the purchase is not stored twice.
+void TestTwoDesktops::commitHeldOnTheWayIsFoundLater()
+{
+    Desktop *desktop = throughRelay();
+    if (!desktop)
+        QSKIP("the relay goes to the test server: scripts/test starts one and sets LUMAREL_TEST_SERVER_PORT");
+    auto *w = openOn<TFUntCompra>(desktop->db.get(), desktop->tr.get());
+    const auto enterPurchase = [&] {
+        click(w, "BBNovo");
+        typeText(w->picker->ECodigo, QStringLiteral("222"));
+        w->CEQtde->setFocus(Qt::TabFocusReason);
+        click(w, "BBConfPro");
+    };
+    enterPurchase();
+    connect(desktop->tr.get(), &Transaction::aboutToEnd, this, [this] { m_relay->freeze(true); }, Qt::SingleShotConnection);
+    click(w, "bbSalva");
+    QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("A conexão com o servidor caiu durante a gravação, e ainda não se sabe se a "
+                                                             "compra foi gravada. O programa confere quando o servidor voltar a "
+                                                             "responder, antes de gravar qualquer outra coisa.")});
+    m_relay->freeze(false);
+    QTRY_COMPARE(stored(QStringLiteral("select count(*) from COMPRAS")), (Rows{{1}}));
+
+    // The user types the purchase again and saves it: told first, nothing written.
+    m_messages->clear();
+    enterPurchase();
+    click(w, "bbSalva");
+    QCOMPARE(m_messages->texts(), QStringList{kCaiu + QStringLiteral("a compra foi gravada, com o código 1.")});
+    QCOMPARE(w->QCompra->state(), DataSet::State::Insert);
+    QCOMPARE(stored(QStringLiteral("select COM_CODIGO, PRO_CODIGO, COP_QTDE from COMPRAS_PRO")), (Rows{{1, 2, 1}}));
+    // Saved once more on purpose, it is a purchase of its own.
+    m_messages->clear();
+    click(w, "bbSalva");
+    QVERIFY(m_messages->shown().isEmpty());
+    QCOMPARE(stored(QStringLiteral("select count(*) from COMPRAS")), (Rows{{2}}));
 }
 
 QTEST_MAIN(TestTwoDesktops)
