@@ -64,6 +64,8 @@ private slots:
     void supplyWhoseAnswerWasLost();
     void settlementWhoseAnswerWasLost();
     void commitHeldOnTheWayIsFoundLater();
+    void commitHeldWhileTheServerAnswers_data();
+    void commitHeldWhileTheServerAnswers();
 
 private:
     // The two timings of the other desktop's work: saved before this one acts, or still being saved.
@@ -404,6 +406,52 @@ void TestTwoDesktops::commitHeldOnTheWayIsFoundLater()
     click(w, "bbSalva");
     QVERIFY(m_messages->shown().isEmpty());
     QCOMPARE(stored(QStringLiteral("select count(*) from COMPRAS")), (Rows{{2}}));
+}
+
+void TestTwoDesktops::commitHeldWhileTheServerAnswers_data()
+{
+    QTest::addColumn<bool>("delivered");
+    QTest::newRow("the commit lands at last") << true;
+    QTest::newRow("the commit never lands") << false;
+}
+
+// The commit is held on its way while the server answers new connections:
+// the transaction it would end is still open there, so nobody can tell yet,
+// and the entry stays on screen. Saved again once the commit has landed or
+// was lost, the purchase is stored once, and the user is told which.
+void TestTwoDesktops::commitHeldWhileTheServerAnswers()
+{
+    QFETCH(bool, delivered);
+    Desktop *desktop = throughRelay();
+    if (!desktop)
+        QSKIP("the relay goes to the test server: scripts/test starts one and sets LUMAREL_TEST_SERVER_PORT");
+    auto *w = openOn<TFUntCompra>(desktop->db.get(), desktop->tr.get());
+    click(w, "BBNovo");
+    typeText(w->picker->ECodigo, QStringLiteral("444"));
+    w->CEQtde->setFocus(Qt::TabFocusReason);
+    click(w, "BBConfPro");
+    connect(desktop->tr.get(), &Transaction::aboutToEnd, this, [this] { m_relay->holdRequests(); }, Qt::SingleShotConnection);
+    click(w, "bbSalva");
+    QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("A conexão com o servidor caiu durante a gravação, e ainda não se sabe se a "
+                                                             "compra foi gravada. O programa confere quando o servidor voltar a "
+                                                             "responder, antes de gravar qualquer outra coisa.")});
+    QCOMPARE(w->QCompra->state(), DataSet::State::Insert);
+    QCOMPARE(w->RMDComItens->rowCount(), 1);
+    QCOMPARE(stored(QStringLiteral("select count(*) from COMPRAS")), (Rows{{0}}));
+
+    const QString attachments = QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                                               "and MON$SYSTEM_FLAG = 0");
+    const int before = stored(attachments).first().first().toInt();
+    m_relay->releaseHeld(delivered);
+    // The held connection ends on the server: committed there, or rolled back.
+    QTRY_COMPARE(stored(attachments), (Rows{{before - 1}}));
+    m_messages->clear();
+    click(w, "bbSalva");
+    QCOMPARE(m_messages->texts(), delivered ? QStringList{kCaiu + QStringLiteral("a compra foi gravada, com o código 1.")} : QStringList());
+    QVERIFY(w->BBNovo->isEnabled() && !w->bbSalva->isEnabled());
+    QCOMPARE(w->QCompra->value(QStringLiteral("COM_CODIGO")).toInt(), 1);
+    QCOMPARE(stored(QStringLiteral("select c.COM_CODIGO, i.PRO_CODIGO, i.COP_QTDE from COMPRAS c join COMPRAS_PRO i on i.COM_CODIGO = c.COM_CODIGO")),
+             (Rows{{1, 4, 1}}));
 }
 
 QTEST_MAIN(TestTwoDesktops)

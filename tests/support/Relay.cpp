@@ -63,6 +63,31 @@ void Relay::loseAnswers()
         link.answersLost = true;
 }
 
+void Relay::holdRequests()
+{
+    std::lock_guard lock(m_mutex);
+    for (Link &link : m_links)
+        link.requestsHeld = true;
+}
+
+void Relay::releaseHeld(bool deliver)
+{
+    std::lock_guard lock(m_mutex);
+    for (Link &link : m_links) {
+        if (!link.requestsHeld)
+            continue;
+        if (deliver && !link.held.empty())
+            ::send(link.server, link.held.data(), link.held.size(), MSG_NOSIGNAL);
+        link.held.clear();
+        link.requestsHeld = false;
+        if (!link.clientOpen) {
+            ::shutdown(link.server, deliver ? SHUT_WR : SHUT_RDWR);
+            if (!deliver)
+                link.serverOpen = false;
+        }
+    }
+}
+
 void Relay::loop()
 {
     while (!m_stop) {
@@ -101,11 +126,15 @@ void Relay::pass(Link &link, bool fromClient)
     const int to = fromClient ? link.server : link.client;
     const ssize_t n = ::read(from, buffer, sizeof buffer);
     if (n > 0) {
-        if (fromClient || !link.answersLost)
+        if (fromClient && link.requestsHeld)
+            link.held.append(buffer, size_t(n));
+        else if (fromClient || !link.answersLost)
             ::send(to, buffer, size_t(n), MSG_NOSIGNAL);  // a side gone meanwhile is no signal to the tests
         return;
     }
     (fromClient ? link.clientOpen : link.serverOpen) = false;
+    if (fromClient && link.requestsHeld)
+        return;  // the server keeps waiting until what was held is released
     if (fromClient && link.answersLost) {
         ::shutdown(link.server, SHUT_RDWR);
         link.serverOpen = false;
@@ -124,5 +153,5 @@ void Relay::accept()
     a.sin_port = htons(m_target);
     if (m_target)
         ::connect(server, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    m_links.push_back({client, server});
+    m_links.emplace_back(client, server);
 }

@@ -3,17 +3,20 @@
 #include <QtGlobal>
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 // The network between the program and its server, on loopback: a relay of
 // connections to a port, on a thread of its own. It passes everything; frozen,
 // it takes connections and keeps them open but passes nothing on, as a server
-// that stopped answering (frozen from the start: one that never answers); and
-// it can lose what the server answers on the connections open at one moment,
-// while what the program sends still reaches the server: the answer to a
-// commit lost on its way back. Connections made afterwards pass both ways: the
-// link is back. It can also vanish, as a machine gone from the network.
+// that stopped answering (frozen from the start: one that never answers); it
+// can lose what the server answers on the connections open at one moment,
+// while what the program sends still reaches the server (the answer to a
+// commit lost on its way back), or hold what the program sends on them (a
+// commit delayed on its way there). Connections made afterwards pass both
+// ways: the link is back. It can also vanish, as a machine gone from the
+// network.
 class Relay
 {
 public:
@@ -32,12 +35,23 @@ public:
     // too, as a broken network ends in time.
     void loseAnswers();
 
+    // From now on what the program sends on the connections open now is held
+    // on the way: the server sees nothing and keeps those connections open,
+    // also after the program gives them up, while new connections pass.
+    void holdRequests();
+    // What was held reaches the server at last (deliver), or is lost; either
+    // way the server's side of the connections the program gave up closes.
+    void releaseHeld(bool deliver);
+
 private:
     struct Link
     {
+        Link(int c, int s) : client(c), server(s) {}
         int client;
         int server;
         bool answersLost = false;
+        bool requestsHeld = false;
+        std::string held;  // what the program sent while held
         bool clientOpen = true;
         bool serverOpen = true;
     };
