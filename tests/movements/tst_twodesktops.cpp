@@ -81,6 +81,8 @@ private:
     static void use(QWidget *window);
     static void click(QWidget *window, const char *name);
     static void scan(ProductPicker *picker, const QString &barcode);
+    // "&Novo", then one piece of the product with this barcode.
+    static void newPurchase(TFUntCompra *w, const QString &barcode);
     // The desktop that reaches the server through the relay, its requests given up after 2 seconds.
     Desktop *throughRelay();
     // What the program sends next on the desktop's connection reaches the server; the answer does not.
@@ -159,6 +161,14 @@ void TestTwoDesktops::scan(ProductPicker *picker, const QString &barcode)
     picker->ECodigo->setFocus();
     typeText(picker->ECodigo, barcode);
     QTest::keyClick(picker->ECodigo, Qt::Key_Return);
+}
+
+void TestTwoDesktops::newPurchase(TFUntCompra *w, const QString &barcode)
+{
+    click(w, "BBNovo");
+    typeText(w->picker->ECodigo, barcode);
+    w->CEQtde->setFocus(Qt::TabFocusReason);
+    click(w, "BBConfPro");
 }
 
 Desktop *TestTwoDesktops::throughRelay()
@@ -312,11 +322,8 @@ void TestTwoDesktops::purchaseWhoseAnswerWasLost()
     if (!desktop)
         QSKIP("the relay goes to the test server: scripts/test starts one and sets LUMAREL_TEST_SERVER_PORT");
     auto *w = openOn<TFUntCompra>(desktop->db.get(), desktop->tr.get());
-    click(w, "BBNovo");
+    newPurchase(w, QStringLiteral("111"));
     w->DBLCFor->setValue(QStringLiteral("1"));
-    typeText(w->picker->ECodigo, QStringLiteral("111"));
-    w->CEQtde->setFocus(Qt::TabFocusReason);
-    click(w, "BBConfPro");
     loseTheAnswerToTheCommit(*desktop);
     click(w, "bbSalva");
     QCOMPARE(m_messages->texts(), QStringList{kCaiu + QStringLiteral("a compra foi gravada, com o código 1.")});
@@ -379,13 +386,7 @@ void TestTwoDesktops::commitHeldOnTheWayIsFoundLater()
     if (!desktop)
         QSKIP("the relay goes to the test server: scripts/test starts one and sets LUMAREL_TEST_SERVER_PORT");
     auto *w = openOn<TFUntCompra>(desktop->db.get(), desktop->tr.get());
-    const auto enterPurchase = [&] {
-        click(w, "BBNovo");
-        typeText(w->picker->ECodigo, QStringLiteral("222"));
-        w->CEQtde->setFocus(Qt::TabFocusReason);
-        click(w, "BBConfPro");
-    };
-    enterPurchase();
+    newPurchase(w, QStringLiteral("222"));
     connect(desktop->tr.get(), &Transaction::aboutToEnd, this, [this] { m_relay->freeze(true); }, Qt::SingleShotConnection);
     click(w, "bbSalva");
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("A conexão com o servidor caiu durante a gravação, e ainda não se sabe se a "
@@ -396,7 +397,7 @@ void TestTwoDesktops::commitHeldOnTheWayIsFoundLater()
 
     // The user types the purchase again and saves it: told first, nothing written.
     m_messages->clear();
-    enterPurchase();
+    newPurchase(w, QStringLiteral("222"));
     click(w, "bbSalva");
     QCOMPARE(m_messages->texts(), QStringList{kCaiu + QStringLiteral("a compra foi gravada, com o código 1.")});
     QCOMPARE(w->QCompra->state(), DataSet::State::Insert);
@@ -426,10 +427,7 @@ void TestTwoDesktops::commitHeldWhileTheServerAnswers()
     if (!desktop)
         QSKIP("the relay goes to the test server: scripts/test starts one and sets LUMAREL_TEST_SERVER_PORT");
     auto *w = openOn<TFUntCompra>(desktop->db.get(), desktop->tr.get());
-    click(w, "BBNovo");
-    typeText(w->picker->ECodigo, QStringLiteral("444"));
-    w->CEQtde->setFocus(Qt::TabFocusReason);
-    click(w, "BBConfPro");
+    newPurchase(w, QStringLiteral("444"));
     connect(desktop->tr.get(), &Transaction::aboutToEnd, this, [this] { m_relay->holdRequests(); }, Qt::SingleShotConnection);
     click(w, "bbSalva");
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("A conexão com o servidor caiu durante a gravação, e ainda não se sabe se a "
