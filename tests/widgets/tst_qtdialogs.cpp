@@ -78,8 +78,9 @@ void TestQtDialogs::fileDialogInPortugueseWithWholeColumns()
 
     QStringList labels;
     QStringList titles;
-    QStringList types;
-    QStringList dates;
+    // Keyed by name: the model sorts its rows on a timer of its own, so their order is not yet settled.
+    QMap<QString, QString> types;
+    QMap<QString, QString> dates;
     QStringList cut;
     int rows = 0;
     QTimer look;
@@ -95,8 +96,9 @@ void TestQtDialogs::fileDialogInPortugueseWithWholeColumns()
             labels << dialog->findChild<QLabel *>(QLatin1String(name))->text();
         const QAbstractItemView &view = *details;
         for (int row = 0; row < rows; ++row) {
-            types << details->model()->index(row, 2, details->rootIndex()).data().toString();
-            dates << details->model()->index(row, 3, details->rootIndex()).data().toString();
+            const QString name = details->model()->index(row, 0, details->rootIndex()).data().toString();
+            types[name] = details->model()->index(row, 2, details->rootIndex()).data().toString();
+            dates[name] = details->model()->index(row, 3, details->rootIndex()).data().toString();
         }
         for (int column = 0; column < 4; ++column) {
             titles << details->model()->headerData(column, Qt::Horizontal).toString();
@@ -116,8 +118,9 @@ void TestQtDialogs::fileDialogInPortugueseWithWholeColumns()
                                   QStringLiteral("Arquivos do tipo:")}));
     QCOMPARE(titles, (QStringList{QStringLiteral("Nome"), QStringLiteral("Tamanho"), QStringLiteral("Tipo"),
                                   QStringLiteral("Data de modificação")}));
-    QCOMPARE(types, (QStringList{QStringLiteral("Pasta"), QStringLiteral("Imagem PNG")}));
-    QCOMPARE(dates.last(), QStringLiteral("13/12/2026 14:30"));
+    QCOMPARE(types, (QMap<QString, QString>{{QStringLiteral("fotos de brincos e colares"), QStringLiteral("Pasta")},
+                                            {QStringLiteral("argola dourada.png"), QStringLiteral("Imagem PNG")}}));
+    QCOMPARE(dates.value(QStringLiteral("argola dourada.png")), QStringLiteral("13/12/2026 14:30"));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
