@@ -490,7 +490,10 @@ void TestBaixar::kitBoxWholeAfterSettling()
     QVERIFY(m_w->DBLCKit->view()->viewport()->height() >= 3 * m_w->DBLCKit->view()->sizeHintForRow(0));
     m_w->DBLCKit->hidePopup();
     QCOMPARE(QApplication::focusWidget(), m_w->picker->ECodigo);
+    // A loaded machine may hand the activation to the closing popup late.
+    QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
     m_w->DBLCKit->setFocus(Qt::MouseFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), m_w->DBLCKit);
     pressKeys({QStringLiteral("<Down>"), QStringLiteral("<Down>")});
     QCOMPARE(m_w->DBLCKit->value().toInt(), 3);
     QCOMPARE(QApplication::focusWidget(), m_w->DBLCKit);  // the arrow keys go from kit to kit
