@@ -153,6 +153,8 @@ Database::~Database()
 }
 
 IMaster *Database::master() { return fb::master(); }
+
+bool Database::isLocalConnection(const QString &connection) { return isLocal(connection); }
 IUtil *Database::util() { return fb::master()->getUtilInterface(); }
 
 void Database::open()
@@ -285,6 +287,21 @@ void Database::close()
     }
     if (failure)
         throw *failure;
+}
+
+void Database::drop()
+{
+    if (!isOpen())
+        return;
+    for (Transaction *tr : std::as_const(m_transactions)) {
+        try {
+            tr->rollback();
+        } catch (const DbError &) {
+        }
+    }
+    emit aboutToClose();
+    fb::call(*this, [&](ThrowStatusWrapper &st) { m_attachment->dropDatabase(&st); });
+    m_attachment = nullptr;
 }
 
 void Database::create(const QString &connection, const QString &user, const QString &password)

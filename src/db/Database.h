@@ -27,6 +27,10 @@ public:
     void setConnectionString(const QString &s) { m_connection = s; }
     QString connectionString() const { return m_connection; }
     void setCredentials(const QString &user, const QString &password) { m_user = user; m_password = password; }
+    QString user() const { return m_user; }
+    QString password() const { return m_password; }
+    // A plain path is a file this process opens; "host:/path" and "host/port:/path" name a server's.
+    static bool isLocalConnection(const QString &connection);
     // Seconds a server has to answer the connection and each request; 0 for no limit.
     void setTimeout(int seconds) { m_timeout = seconds; }
     int timeout() const { return m_timeout; }
@@ -39,6 +43,9 @@ public:
     // cannot be reached.
     void open();
     void close();  // commits active transactions and closes every query
+    // Deletes the database file this connection is open on, pending work undone;
+    // refused while another connection is open on it. Closed afterwards.
+    void drop();
     bool isOpen() const { return m_attachment != nullptr; }
     int dialect() const { return m_dialect; }
 
