@@ -1,0 +1,212 @@
+#include "BackupJob.h"
+
+#include "BackupError.h"
+#include "JobControl.h"
+#include "Query.h"
+#include "RestoreCheck.h"
+#include "ServiceSession.h"
+#include "Transaction.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kBackupShare = 50;  // percent of the bar for the backup; the test restore has the rest
+
+// The file a copy is written to until it is proven.
+QString partialName(const QString &file) { return file + QStringLiteral(".parcial"); }
+
+QString folderProblem(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("Não foi possível criar a pasta das cópias %1.").arg(folder);
+    if (!QFileInfo(folder).isWritable())
+        return QStringLiteral("A pasta das cópias %1 não permite gravar.").arg(folder);
+    return QString();
+}
+
+// Why writing in the folder failed, where it can be told.
+QString writeFailure(const QString &folder, const QString &detail)
+{
+    QStorageInfo disk(folder);
+    disk.refresh();
+    if (disk.isValid() && disk.bytesAvailable() < 1024 * 1024)
+        return QStringLiteral("O disco da pasta das cópias %1 está cheio.").arg(folder);
+    return QStringLiteral("Não foi possível gravar a cópia na pasta %1: %2").arg(folder, detail);
+}
+
+qint64 databaseBytes(Database &db)
+{
+    Transaction tr(&db);
+    Query q(&db, &tr);
+    q.setSql(QStringLiteral("select MON$PAGE_SIZE * MON$PAGES from MON$DATABASE"));
+    q.open();
+    q.fetchAll();
+    const qint64 bytes = q.value(0, 0).toLongLong();
+    q.close();
+    tr.commit();
+    return bytes;
+}
+
+// The connections a service has made to the database from this computer as
+// this user: made by the engine itself, they name no client process. Those that
+// were not there before a backup began are the backup's.
+QSet<qint64> serviceConnections(const DatabaseAccess &access)
+{
+    const auto db = access.open();
+    Transaction tr(db.get());
+    Query q(db.get(), &tr);
+    q.setSql(QStringLiteral("select a.MON$ATTACHMENT_ID, a.MON$REMOTE_ADDRESS, me.MON$REMOTE_ADDRESS "
+                            "from MON$ATTACHMENTS a join MON$ATTACHMENTS me on me.MON$ATTACHMENT_ID = current_connection "
+                            "where a.MON$ATTACHMENT_ID <> current_connection and coalesce(a.MON$SYSTEM_FLAG, 0) = 0 "
+                            "and a.MON$USER = me.MON$USER and a.MON$REMOTE_PID is null and a.MON$REMOTE_PROCESS is null"));
+    q.open();
+    q.fetchAll();
+    QSet<qint64> ids;
+    const auto host = [](const QVariant &address) { return address.toString().section(QLatin1Char('/'), 0, 0); };
+    for (int i = 0; i < q.rowCount(); ++i)
+        if (host(q.value(i, 1)) == host(q.value(i, 2)))
+            ids.insert(q.value(i, 0).toLongLong());
+    q.close();
+    tr.commit();
+    db->close();
+    return ids;
+}
+
+// Cuts the backup's connection to the database, which ends the engine's
+// backup at once; returns whether there was one to cut yet.
+bool stopBackup(const DatabaseAccess &access, const QSet<qint64> &before)
+{
+    try {
+        const QSet<qint64> backup = serviceConnections(access) - before;
+        if (backup.isEmpty())
+            return false;
+        const auto db = access.open();
+        Transaction tr(db.get());
+        Query q(db.get(), &tr);
+        q.setSql(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :id"));
+        for (const qint64 id : backup) {
+            q.setParam(QStringLiteral("id"), id);
+            q.exec();
+        }
+        tr.commit();
+        db->close();
+        return true;
+    } catch (const DbError &) {
+        return false;  // the backup then runs on, and is thrown away
+    }
+}
+
+}  // namespace
+
+BackupJob::Result BackupJob::make(const QString &file, JobControl &control) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QString target = QFileInfo(file).absoluteFilePath();
+    const QString folder = QFileInfo(target).absolutePath();
+    const QString problem = folderProblem(folder);
+    if (!problem.isEmpty())
+        throw BackupError(BackupError::Kind::Failed, problem);
+
+    control.report(0, QStringLiteral("Fazendo a cópia de segurança"));
+    // No connection of the program's stays open during the backup: a server
+    // that stops answering then costs only the backup's own.
+    qint64 expected = 1;
+    {
+        const auto db = m_db.open();
+        expected = std::max<qint64>(databaseBytes(*db), 1);
+        db->close();
+    }
+    const QSet<qint64> before = serviceConnections(m_db);
+    const QString partial = partialName(target);
+    QFile::remove(partial);
+    struct Leftover
+    {
+        QString file;
+        ~Leftover()
+        {
+            if (!file.isEmpty())
+                QFile::remove(file);
+        }
+    } leftover{partial};
+
+    const DatabaseLocation where = m_db.location();
+    RowCounts written;
+    QFile out(partial);
+    qint64 received = 0;
+    bool stopped = false;
+    const auto progress = [&](qint64 bytes) {
+        control.report(int(std::min<qint64>(kBackupShare - 1, kBackupShare * bytes / expected)), QStringLiteral("Fazendo a cópia de segurança"));
+    };
+    ServiceSession::Exchange exchange;
+    exchange.proceed = [&] {
+        if (control.isCancelled() && !stopped)
+            stopped = stopBackup(m_db, before);
+        progress(where.isLocal() ? QFileInfo(partial).size() : received);
+        return true;  // a stopped backup ends by itself
+    };
+    try {
+        const auto session = m_db.services();
+        if (where.isLocal()) {
+            // The engine here writes the file and reports the rows of each table it wrote.
+            exchange.output = [&](const QByteArray &piece) { written.read(piece); };
+            session->backup(where.path(), partial, exchange);
+        } else {
+            // A server sends the backup here to be written on this computer's disk.
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw BackupError(BackupError::Kind::Failed, writeFailure(folder, out.errorString()));
+            exchange.output = [&](const QByteArray &piece) {
+                if (out.write(piece) != piece.size()) {
+                    stopBackup(m_db, before);
+                    throw BackupError(BackupError::Kind::Failed, writeFailure(folder, out.errorString()));
+                }
+                received += piece.size();
+            };
+            session->backup(where.path(), QString(), exchange);
+            if (!out.flush() || ::fsync(out.handle()) != 0)
+                throw BackupError(BackupError::Kind::Failed, writeFailure(folder, out.errorString()));
+            out.close();
+        }
+    } catch (const BackupError &) {
+        throw;
+    } catch (const DbError &e) {
+        if (control.isCancelled())
+            throw BackupError(BackupError::Kind::Cancelled, QStringLiteral("Cancelado."));
+        if (e.isUnreachable())
+            throw BackupError(BackupError::Kind::Failed, e.message());
+        const bool writing = where.isLocal() && QFileInfo::exists(partial);
+        throw BackupError(BackupError::Kind::Failed,
+                          (writing ? writeFailure(folder, QStringLiteral("o Firebird não conseguiu gravar."))
+                                   : QStringLiteral("O Firebird não conseguiu fazer a cópia."))
+                              + QStringLiteral("\n\nMensagem do Firebird:\n") + e.message());
+    }
+    if (control.isCancelled())
+        throw BackupError(BackupError::Kind::Cancelled, QStringLiteral("Cancelado."));
+
+    // The proof: the copy restored beside it, in a folder of its own that goes afterwards.
+    QTemporaryDir proof(QDir(folder).filePath(QStringLiteral(".lumarel-prova-XXXXXX")));
+    if (!proof.isValid())
+        throw BackupError(BackupError::Kind::Failed, writeFailure(folder, proof.errorString()));
+    const DatabaseAccess trial = m_db.at(proof.filePath(QStringLiteral("PROVA.FDB")));
+    Result result;
+    result.rows = RestoreCheck::restore(partial, trial, written, control, kBackupShare, 100);
+
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0)
+        throw BackupError(BackupError::Kind::Failed, writeFailure(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    leftover.file.clear();
+    result.file = target;
+    result.bytes = QFileInfo(target).size();
+    result.milliseconds = clock.elapsed();
+    return result;
+}

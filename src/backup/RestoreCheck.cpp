@@ -1,0 +1,111 @@
+#include "RestoreCheck.h"
+
+#include "BackupError.h"
+#include "BackupHeader.h"
+#include "DatabaseAccess.h"
+#include "JobControl.h"
+#include "ServiceSession.h"
+
+#include <QFile>
+#include <QThread>
+
+namespace {
+
+// The restore failed because of what the copy holds, not of where it went.
+bool copyAtFault(const DbError &e)
+{
+    // Only gbak's own messages (facility 12), about what it read; not those about
+    // the new database, nor the engine's (a disk, a connection).
+    constexpr long kGbak = 336330752, kGbakEnd = kGbak + 65536;
+    constexpr long kExiting = kGbak + 83, kExists = kGbak + 14;
+    bool read = false;
+    for (const long code : e.codes()) {
+        if (code < kGbak || code >= kGbakEnd || code == kExists)
+            return false;
+        read = read || code != kExiting;
+    }
+    return read;
+}
+
+}  // namespace
+
+RowCounts RestoreCheck::restore(const QString &copy, const DatabaseAccess &target, const RowCounts &written, JobControl &control,
+                                int from, int to)
+{
+    if (!BackupHeader::read(copy).isBackup())
+        throw BackupError(BackupError::Kind::NotACopy, QStringLiteral("O arquivo %1 não é uma cópia de segurança do Firebird.").arg(copy));
+    QFile in(copy);
+    if (!in.open(QIODevice::ReadOnly))
+        throw BackupError(BackupError::Kind::Failed, QStringLiteral("Não foi possível ler a cópia %1: %2.").arg(copy, in.errorString()));
+    const qint64 size = std::max<qint64>(in.size(), 1);
+    const int restoring = from + (to - from) * 8 / 10;
+    const int validating = from + (to - from) * 9 / 10;
+
+    RowCounts restored;
+    RowCounts counted;
+    bool made = false;  // the new database exists from the restore's start on
+    try {
+        const auto session = target.services();
+        ServiceSession::Exchange exchange;
+        exchange.input = [&](int wanted) {
+            const QByteArray piece = in.read(wanted);
+            control.report(from + int((restoring - from) * in.pos() / size), QStringLiteral("Restaurando a cópia para conferi-la"));
+            return piece;
+        };
+        exchange.output = [&](const QByteArray &piece) { restored.read(piece); };
+        exchange.proceed = [&] { return !control.isCancelled(); };
+        made = true;
+        session->restore(target.location().path(), exchange);
+        if (session->stopped())
+            throw BackupError(BackupError::Kind::Cancelled, QStringLiteral("Cancelado."));
+
+        control.report(restoring, QStringLiteral("Validando o banco restaurado"));
+        session->validate(target.location().path());
+        control.report(validating, QStringLiteral("Contando as linhas do banco restaurado"));
+        const auto db = target.open();
+        counted = RowCounts::count(*db);
+        db->close();
+    } catch (const BackupError &) {
+        if (made)
+            remove(target);
+        throw;
+    } catch (const DbError &e) {
+        remove(target);
+        if (copyAtFault(e))
+            throw BackupError(BackupError::Kind::NotACopy,
+                              QStringLiteral("A cópia %1 está incompleta ou danificada e não pode ser restaurada.\n\n"
+                                             "Mensagem do Firebird:\n%2")
+                                  .arg(copy, e.message()),
+                              e.codes());
+        throw BackupError(BackupError::Kind::Failed,
+                          QStringLiteral("A restauração da cópia %1 falhou.\n\nMensagem do Firebird:\n%2").arg(copy, e.message()), e.codes());
+    }
+
+    QString difference = restored.difference(counted, QStringLiteral("na cópia"), QStringLiteral("no banco restaurado"));
+    if (difference.isEmpty() && !written.isEmpty())
+        difference = written.difference(counted, QStringLiteral("no banco copiado"), QStringLiteral("no banco restaurado"));
+    if (!difference.isEmpty()) {
+        remove(target);
+        throw BackupError(BackupError::Kind::NotACopy,
+                          QStringLiteral("O banco restaurado da cópia %1 não tem as mesmas linhas (%2).").arg(copy, difference));
+    }
+    control.report(to, QStringLiteral("Cópia conferida"));
+    return counted;
+}
+
+void RestoreCheck::remove(const DatabaseAccess &target)
+{
+    // A restore just stopped may hold the new database a moment longer.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        try {
+            target.open()->drop();
+            return;
+        } catch (const DbError &) {
+            if (target.location().isLocal() && !QFile::exists(target.location().path()))
+                return;
+        }
+        QThread::msleep(250);
+    }
+    if (target.location().isLocal())
+        QFile::remove(target.location().path());
+}
