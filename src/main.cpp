@@ -1,3 +1,4 @@
+#include "BackupCommand.h"
 #include "ButtonPanelMnemonics.h"
 #include "ClassicFonts.h"
 #include "CommandLine.h"
@@ -61,6 +62,14 @@ int main(int argc, char *argv[])
     case CommandLine::Action::CreateDatabase: {
         QCoreApplication core(argc, argv);  // no display needed
         const int rc = createDatabase();
+        Database::shutdownEngine();
+        return rc;
+    }
+    case CommandLine::Action::Backup:
+    case CommandLine::Action::Restore: {
+        TerminationSignals::holdBack();  // before any thread starts
+        QCoreApplication core(argc, argv);  // no display needed
+        const int rc = BackupCommand::run(line);
         Database::shutdownEngine();
         return rc;
     }

@@ -9,7 +9,7 @@
 class CommandLine
 {
 public:
-    enum class Action { Run, Help, Version, CreateDatabase, Refuse };
+    enum class Action { Run, Help, Version, CreateDatabase, Backup, Restore, Refuse };
 
     // The arguments after the program's name. Help wins over any other option;
     // anything the program does not know refuses the whole line.
@@ -17,13 +17,20 @@ public:
 
     Action action() const { return m_action; }
     QString error() const { return m_error; }  // why a line is refused
+    // The copy of --backup (empty: the folder of copies) or of --restore.
+    QString file() const { return m_file; }
 
     static QString usage();
     static QString version();
 
-    static constexpr int kRefused = 2;  // exit code of a refused line
+    // Exit codes.
+    static constexpr int kFailed = 1;    // a copy or restore failed; nothing was kept or replaced
+    static constexpr int kRefused = 2;   // a refused line
+    static constexpr int kInUse = 3;     // the database is in use elsewhere
+    static constexpr int kNotACopy = 4;  // the file given is no sound copy
 
 private:
     Action m_action = Action::Run;
     QString m_error;
+    QString m_file;
 };

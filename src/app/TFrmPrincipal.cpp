@@ -3,7 +3,7 @@
 #include "DbError.h"
 #include "IniSettings.h"
 #include "MessageBoxes.h"
-#include "Paths.h"
+#include "ProgramDatabase.h"
 #include "Schema.h"
 #include "TFUntLogin.h"
 
@@ -26,9 +26,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Sistema para Gestão de Lumarel"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
 
-    DBJoias.setConnectionString(Paths::connectionString());
-    DBJoias.setCredentials(Paths::databaseUser(), Paths::databasePassword());
-    DBJoias.setTimeout(IniSettings::serverTimeout());
+    ProgramDatabase::configure(DBJoias);
     connect(&DBJoias, &Database::opened, this, &TFrmPrincipal::atualizabanco);
 
     // Creation handler: the label printer's port (a missing file or key gives an
@@ -55,6 +53,10 @@ TFrmPrincipal::TFrmPrincipal(QWidget *parent) : QMainWindow(parent)
     addItem(relatorios, QStringLiteral("mnuRelFornecedores"), QStringLiteral("&Fornecedores"), false);
     addItem(relatorios, QStringLiteral("mnuRelProdutos"), QStringLiteral("&Produtos"), false);
     addItem(relatorios, QStringLiteral("mnuRelMovimentacoes"), QStringLiteral("&Movimentações"), true);
+    QMenu *utilitarios = menuBar()->addMenu(QStringLiteral("&Utilitários"));
+    utilitarios->setObjectName(QStringLiteral("mnuUtilitarios"));
+    addItem(utilitarios, QStringLiteral("mnuCopia"), QStringLiteral("&Cópia de segurança"), false);
+    addItem(utilitarios, QStringLiteral("mnuRestaurar"), QStringLiteral("&Restaurar cópia"), true);
     QAction *fechar = menuBar()->addAction(QStringLiteral("&Fechar Sistema"));
     fechar->setObjectName(QStringLiteral("mnuFechar"));
     connect(fechar, &QAction::triggered, this, &TFrmPrincipal::FecharSistemaClick);
@@ -212,6 +214,13 @@ void TFrmPrincipal::reconectar()
 {
     DBJoias.close();
     DBJoias.open();
+}
+
+void TFrmPrincipal::closeEvent(QCloseEvent *event)
+{
+    if (m_closing)
+        m_closing(*this);
+    QMainWindow::closeEvent(event);
 }
 
 bool TFrmPrincipal::event(QEvent *event)

@@ -48,6 +48,9 @@ public:
     // Whether the database is reconnected after the item's window closes.
     bool reconnectsAfter(const QString &actionName) const;
 
+    // What runs as the main window closes, before the program ends.
+    void setClosing(ItemAction action) { m_closing = std::move(action); }
+
     // What runs when the feedback picture is clicked (the feedback window).
     void setFeedbackFactory(WindowFactory factory) { m_feedback = showModal(std::move(factory)); }
 
@@ -57,6 +60,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -82,4 +86,5 @@ private:
     QHash<QString, MenuItem> m_items;
     static ItemAction showModal(WindowFactory factory);
     ItemAction m_feedback;
+    ItemAction m_closing;
 };

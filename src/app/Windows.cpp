@@ -1,5 +1,6 @@
 #include "Windows.h"
 
+#include "BackupActions.h"
 #include "TFCadFornecedores.h"
 #include "TFCadProdutos.h"
 #include "TFCadVendedor.h"
@@ -43,6 +44,9 @@ void install(TFrmPrincipal &principal)
     principal.setWindowFactory(QStringLiteral("mnuRelMovimentacoes"), [](TFrmPrincipal &p) {
         return new TFUntRelatorio(&p.DBJoias, &p.TransJoias, &p);
     });
+    principal.setItemAction(QStringLiteral("mnuCopia"), BackupActions::makeCopy);
+    principal.setItemAction(QStringLiteral("mnuRestaurar"), BackupActions::chooseAndRestore);
+    principal.setClosing(BackupActions::copyOnClose);
     principal.setFeedbackFactory([](TFrmPrincipal &p) {
         auto *duvidas = new TFDuvidas(&p);
         duvidas->nomesistema = QStringLiteral("Sistema Quilmark para Lumarel");

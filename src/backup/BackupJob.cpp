@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -35,14 +36,39 @@ QString folderProblem(const QString &folder)
     return QString();
 }
 
-// Why writing in the folder failed, where it can be told.
-QString writeFailure(const QString &folder, const QString &detail)
+qint64 freeBytes(const QString &folder)
 {
     QStorageInfo disk(folder);
     disk.refresh();
-    if (disk.isValid() && disk.bytesAvailable() < 1024 * 1024)
-        return QStringLiteral("O disco da pasta das cópias %1 está cheio.").arg(folder);
-    return QStringLiteral("Não foi possível gravar a cópia na pasta %1: %2").arg(folder, detail);
+    return disk.isValid() ? disk.bytesAvailable() : -1;
+}
+
+QString diskFull(const QString &folder)
+{
+    const qint64 free = freeBytes(folder);
+    return free >= 0 && free < 1024 * 1024 ? QStringLiteral("O disco da pasta das cópias %1 está cheio.").arg(folder) : QString();
+}
+
+// Why writing in the folder failed, where it can be told.
+QString writeFailure(const QString &folder, const QString &detail)
+{
+    const QString full = diskFull(folder);
+    return full.isEmpty() ? QStringLiteral("Não foi possível gravar a cópia na pasta %1: %2").arg(folder, detail) : full;
+}
+
+// The copy and the database restored from it to prove it each take at most
+// about the database's size. The engine's own backup is not let run into a
+// full disk: in this engine that leaves it to fail again when it shuts down.
+QString spaceProblem(const QString &folder, qint64 databaseBytes)
+{
+    const qint64 needed = 2 * databaseBytes + 1024 * 1024;
+    const qint64 free = freeBytes(folder);
+    if (free < 0 || free >= needed)
+        return QString();
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    return QStringLiteral("O disco da pasta das cópias %1 está cheio: a cópia e a sua conferência precisam de cerca de %2 MB livres, "
+                          "e há %3 MB.")
+        .arg(folder, brazil.toString(needed / 1e6, 'f', 1), brazil.toString(free / 1e6, 'f', 1));
 }
 
 qint64 databaseBytes(Database &db)
@@ -128,6 +154,9 @@ BackupJob::Result BackupJob::make(const QString &file, JobControl &control) cons
         expected = std::max<qint64>(databaseBytes(*db), 1);
         db->close();
     }
+    const QString noRoom = spaceProblem(folder, expected);
+    if (!noRoom.isEmpty())
+        throw BackupError(BackupError::Kind::Failed, noRoom);
     const QSet<qint64> before = serviceConnections(m_db);
     const QString partial = partialName(target);
     QFile::remove(partial);
@@ -185,11 +214,9 @@ BackupJob::Result BackupJob::make(const QString &file, JobControl &control) cons
             throw BackupError(BackupError::Kind::Cancelled, QStringLiteral("Cancelado."));
         if (e.isUnreachable())
             throw BackupError(BackupError::Kind::Failed, e.message());
-        const bool writing = where.isLocal() && QFileInfo::exists(partial);
-        throw BackupError(BackupError::Kind::Failed,
-                          (writing ? writeFailure(folder, QStringLiteral("o Firebird não conseguiu gravar."))
-                                   : QStringLiteral("O Firebird não conseguiu fazer a cópia."))
-                              + QStringLiteral("\n\nMensagem do Firebird:\n") + e.message());
+        const QString full = diskFull(folder);
+        throw BackupError(BackupError::Kind::Failed, (full.isEmpty() ? QStringLiteral("O Firebird não conseguiu fazer a cópia.") : full)
+                                                         + QStringLiteral("\n\nMensagem do Firebird:\n") + e.message());
     }
     if (control.isCancelled())
         throw BackupError(BackupError::Kind::Cancelled, QStringLiteral("Cancelado."));
@@ -209,4 +236,15 @@ BackupJob::Result BackupJob::make(const QString &file, JobControl &control) cons
     result.bytes = QFileInfo(target).size();
     result.milliseconds = clock.elapsed();
     return result;
+}
+
+QString BackupJob::describe(const Result &result)
+{
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    const qint64 seconds = result.milliseconds / 1000;
+    const QString time = seconds < 60 ? QStringLiteral("%1 s").arg(brazil.toString(result.milliseconds / 1000.0, 'f', 1))
+                                      : QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
+    const QString size = result.bytes < 1000 * 1000 ? QStringLiteral("%1 KB").arg(brazil.toString((result.bytes + 999) / 1000))
+                                                    : QStringLiteral("%1 MB").arg(brazil.toString(result.bytes / 1e6, 'f', 1));
+    return QStringLiteral("Arquivo: %1\nTamanho: %2\nTempo: %3\n\nLinhas por tabela:\n%4").arg(result.file, size, time, result.rows.lines());
 }

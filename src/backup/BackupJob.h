@@ -27,6 +27,9 @@ public:
     // Throws BackupError.
     Result make(const QString &file, JobControl &control) const;
 
+    // The file, its size, the time taken and the rows of each table, a line each.
+    static QString describe(const Result &result);
+
 private:
     DatabaseAccess m_db;
 };

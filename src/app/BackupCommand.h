@@ -1,0 +1,14 @@
+#pragma once
+
+class CommandLine;
+
+// "lumarel --backup [ARQUIVO]" and "lumarel --restore ARQUIVO", answered
+// without a display (for scheduled copies): what happens is said on standard
+// error, in Portuguese, and the exit code says how it ended (CommandLine's
+// codes). SIGTERM or SIGINT stops the work, leaving nothing half written.
+namespace BackupCommand {
+
+// Call TerminationSignals::holdBack() first, before any thread starts.
+int run(const CommandLine &line);
+
+}
