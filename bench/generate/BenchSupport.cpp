@@ -4,12 +4,15 @@
 #include "Paths.h"
 #include "Schema.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
@@ -73,6 +76,24 @@ QString database(const DataScale &scale)
     QFile::rename(partial, file);
     out << "generated in " << clock.elapsed() / 1000.0 << " s" << Qt::endl;
     return file;
+}
+
+QByteArray photo(QRandomGenerator &random)
+{
+    QImage image(640, 480, QImage::Format_RGB32);
+    const QRgb base = qRgb(random.bounded(256), random.bounded(256), random.bounded(256));
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int n = random.bounded(64);
+            line[x] = qRgb((qRed(base) + x / 3 + n) & 255, (qGreen(base) + y / 3 + n) & 255, (qBlue(base) + n) & 255);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 70);
+    return bytes;
 }
 
 void fail(const QString &message)

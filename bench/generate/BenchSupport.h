@@ -2,9 +2,12 @@
 
 #include "DataGenerator.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+class QRandomGenerator;
 
 // What every benchmark needs: a generated database at a known scale, kept
 // between runs, and the statistics quoted in reports.
@@ -18,6 +21,10 @@ void prepareWindowedRun();
 // $LUMAREL_BENCH_DATA (default: <build>/bench-data) and brought up to this
 // version as the program does. Nothing may hold it open.
 QString database(const DataScale &scale = DataScale());
+
+// A product photo as a phone camera's come out once reduced: a 640 × 480 JPEG
+// of about 100 KB, different for each draw.
+QByteArray photo(QRandomGenerator &random);
 
 // Stops the benchmark with this message on standard error (a reference tool
 // that failed leaves nothing to compare with).

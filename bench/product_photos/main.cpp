@@ -8,11 +8,9 @@
 #include "Transaction.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -25,24 +23,6 @@ namespace {
 
 constexpr int kPhotos = 120;
 constexpr int kOpenRuns = 10;
-
-QByteArray photo(QRandomGenerator &r)
-{
-    QImage image(640, 480, QImage::Format_RGB32);
-    const QRgb base = qRgb(r.bounded(256), r.bounded(256), r.bounded(256));
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int n = r.bounded(64);
-            line[x] = qRgb((qRed(base) + x / 3 + n) & 255, (qGreen(base) + y / 3 + n) & 255, (qBlue(base) + n) & 255);
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 70);
-    return bytes;
-}
 
 void settle(QWidget &w)
 {
@@ -81,7 +61,7 @@ int main(int argc, char *argv[])
         QRandomGenerator r(7);
         qint64 total = 0;
         for (int i = 0; i < first.rowCount(); ++i) {
-            const QByteArray bytes = photo(r);
+            const QByteArray bytes = BenchSupport::photo(r);
             total += bytes.size();
             update.setParam(QStringLiteral("f"), bytes);
             update.setParam(QStringLiteral("c"), first.value(i, 0));

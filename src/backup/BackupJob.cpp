@@ -71,19 +71,6 @@ QString spaceProblem(const QString &folder, qint64 databaseBytes)
         .arg(folder, brazil.toString(needed / 1e6, 'f', 1), brazil.toString(free / 1e6, 'f', 1));
 }
 
-qint64 databaseBytes(Database &db)
-{
-    Transaction tr(&db);
-    Query q(&db, &tr);
-    q.setSql(QStringLiteral("select MON$PAGE_SIZE * MON$PAGES from MON$DATABASE"));
-    q.open();
-    q.fetchAll();
-    const qint64 bytes = q.value(0, 0).toLongLong();
-    q.close();
-    tr.commit();
-    return bytes;
-}
-
 // The connections a service has made to the database from this computer as
 // this user: made by the engine itself, they name no client process. Those that
 // were not there before a backup began are the backup's.
@@ -148,12 +135,7 @@ BackupJob::Result BackupJob::make(const QString &file, JobControl &control) cons
     control.report(0, QStringLiteral("Fazendo a cópia de segurança"));
     // No connection of the program's stays open during the backup: a server
     // that stops answering then costs only the backup's own.
-    qint64 expected = 1;
-    {
-        const auto db = m_db.open();
-        expected = std::max<qint64>(databaseBytes(*db), 1);
-        db->close();
-    }
+    const qint64 expected = std::max<qint64>(m_db.scalar(QStringLiteral("select MON$PAGE_SIZE * MON$PAGES from MON$DATABASE")).toLongLong(), 1);
     const QString noRoom = spaceProblem(folder, expected);
     if (!noRoom.isEmpty())
         throw BackupError(BackupError::Kind::Failed, noRoom);

@@ -1,7 +1,9 @@
 #include "DatabaseAccess.h"
 
 #include "BackupError.h"
+#include "Query.h"
 #include "ServiceSession.h"
+#include "Transaction.h"
 
 namespace {
 
@@ -33,6 +35,21 @@ std::unique_ptr<Database> DatabaseAccess::open() const
         throw BackupError(e.hasCode(isc_instance_conflict) ? BackupError::Kind::InUse : BackupError::Kind::Failed, e.message());
     }
     return db;
+}
+
+QVariant DatabaseAccess::scalar(const QString &sql) const
+{
+    const auto db = open();
+    Transaction tr(db.get());
+    Query q(db.get(), &tr);
+    q.setSql(sql);
+    q.open();
+    q.fetchAll();
+    const QVariant value = q.rowCount() > 0 ? q.value(0, 0) : QVariant();
+    q.close();
+    tr.commit();
+    db->close();
+    return value;
 }
 
 std::unique_ptr<ServiceSession> DatabaseAccess::services() const

@@ -4,6 +4,7 @@
 #include "DatabaseLocation.h"
 
 #include <QString>
+#include <QVariant>
 #include <memory>
 
 class ServiceSession;
@@ -25,6 +26,8 @@ struct DatabaseAccess
 
     // Throws BackupError (InUse when another program has the file open here).
     std::unique_ptr<Database> open() const;
+    // The first value of a one-row query, on a connection of its own.
+    QVariant scalar(const QString &sql) const;
     // The services manager of the side that holds the database.
     std::unique_ptr<ServiceSession> services() const;
 };

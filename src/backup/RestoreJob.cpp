@@ -29,18 +29,10 @@ QString sqlText(const QString &s) { return QLatin1Char('\'') + QString(s).replac
 
 int RestoreJob::otherConnections() const
 {
-    const auto db = m_db.open();
-    Transaction tr(db.get());
-    Query q(db.get(), &tr);
-    q.setSql(QStringLiteral("select count(*) from MON$ATTACHMENTS "
-                            "where MON$ATTACHMENT_ID <> current_connection and coalesce(MON$SYSTEM_FLAG, 0) = 0"));
-    q.open();
-    q.fetchAll();
-    const int count = q.value(0, 0).toInt();
-    q.close();
-    tr.commit();
-    db->close();
-    return count;
+    return m_db
+        .scalar(QStringLiteral("select count(*) from MON$ATTACHMENTS "
+                               "where MON$ATTACHMENT_ID <> current_connection and coalesce(MON$SYSTEM_FLAG, 0) = 0"))
+        .toInt();
 }
 
 QString RestoreJob::othersConnected(int count)

@@ -106,7 +106,7 @@ void TestCommandLine::answersWithoutADisplay()
     for (const auto &[got, want] : {std::pair(outcome.out, out), std::pair(outcome.err, err)}) {
         if (want.endsWith(QStringLiteral("[opção]\n"))) {
             QVERIFY2(got.startsWith(want), qPrintable(got));
-            for (const char *option : {"-h, --help", "-v, --version", "--create-database"})
+            for (const char *option : {"-h, --help", "-v, --version", "--create-database", "--backup [ARQUIVO]", "--restore ARQUIVO"})
                 QVERIFY2(got.contains(QLatin1String(option)), option);
         } else {
             QCOMPARE(got, want);

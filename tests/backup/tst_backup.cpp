@@ -9,6 +9,7 @@
 #include "RestoreJob.h"
 #include "RowCounts.h"
 #include "TestDatabase.h"
+#include "TestFiles.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -140,29 +141,32 @@ QStringList dump(const DatabaseAccess &access)
     return rows;
 }
 
+// What a job that must fail threw; nothing when it did not fail.
+std::optional<BackupError> failure(const std::function<void()> &job)
+{
+    try {
+        job();
+    } catch (const BackupError &e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
 BackupJob::Result makeCopy(const DatabaseAccess &access, const QString &file)
 {
     JobControl control;
-    try {
-        return BackupJob(access).make(file, control);
-    } catch (const BackupError &e) {
-        qFatal("the copy failed: %s", qPrintable(e.message()));
-    }
+    BackupJob::Result result;
+    if (const auto e = failure([&] { result = BackupJob(access).make(file, control); }))
+        qFatal("the copy failed: %s", qPrintable(e->message()));
+    return result;
 }
 
 // The files in a folder other than the database itself.
 QStringList othersBeside(const QString &file)
 {
-    QStringList names = QFileInfo(file).dir().entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList names = TestFiles::entries(QFileInfo(file).absolutePath());
     names.removeAll(QFileInfo(file).fileName());
     return names;
-}
-
-void writeConfig(const QString &dir, const QString &text)
-{
-    QFile ini(QDir(dir).filePath(QStringLiteral("config.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(text.toUtf8());
 }
 
 }  // namespace
@@ -202,7 +206,7 @@ void TestBackup::roundTripBringsBackEveryRow()
     QCOMPARE(made.file, file);
     QCOMPARE(made.bytes, QFileInfo(file).size());
     QVERIFY(made.bytes > 9 * 150 * 1024);
-    QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{file.section(QLatin1Char('/'), -1)});
+    QCOMPARE(TestFiles::entries(m_folder), QStringList{file.section(QLatin1Char('/'), -1)});
     QCOMPARE(made.rows.rows(QStringLiteral("PRODUTOS")), 12);
     QCOMPARE(made.rows.rows(QStringLiteral("COMPRAS_PRO")), 2);
     QCOMPARE(made.rows.rows(QStringLiteral("SAIDA_PRO")), 1);
@@ -274,13 +278,10 @@ void TestBackup::damagedCopyIsRefused()
 
     const QStringList before = dump(access(t));
     JobControl control;
-    try {
-        RestoreJob(access(t)).prepare(bad, control);
-        QFAIL("a damaged copy was taken");
-    } catch (const BackupError &e) {
-        QCOMPARE(e.kind(), BackupError::Kind::NotACopy);
-        QVERIFY2(e.message().contains(bad), qPrintable(e.message()));
-    }
+    const auto e = failure([&] { RestoreJob(access(t)).prepare(bad, control); });
+    QVERIFY2(e, "a damaged copy was taken");
+    QCOMPARE(e->kind(), BackupError::Kind::NotACopy);
+    QVERIFY2(e->message().contains(bad), qPrintable(e->message()));
     QCOMPARE(dump(access(t)), before);
     QCOMPARE(othersBeside(t.file()), QStringList());
 }
@@ -355,25 +356,19 @@ void TestBackup::restoreRefusedWhileAnotherConnectionIsOpen()
     {
         const auto desktopB = t.openOtherConnection();
         const auto desktopC = t.openOtherConnection();
-        try {
-            restore.prepare(file, control);
-            QFAIL("restored with others connected");
-        } catch (const BackupError &e) {
-            QCOMPARE(e.kind(), BackupError::Kind::InUse);
-            QVERIFY2(e.message().startsWith(QStringLiteral("Há 2 outras conexões abertas com o banco de dados")), qPrintable(e.message()));
-        }
+        const auto e = failure([&] { restore.prepare(file, control); });
+        QVERIFY2(e, "restored with others connected");
+        QCOMPARE(e->kind(), BackupError::Kind::InUse);
+        QVERIFY2(e->message().startsWith(QStringLiteral("Há 2 outras conexões abertas com o banco de dados")), qPrintable(e->message()));
         QCOMPARE(othersBeside(t.file()), QStringList());
     }
     const RestoreJob::Plan plan = restore.prepare(file, control);
     {
         const auto desktopB = t.openOtherConnection();
-        try {
-            restore.replace(plan, control);
-            QFAIL("replaced with another connected");
-        } catch (const BackupError &e) {
-            QCOMPARE(e.kind(), BackupError::Kind::InUse);
-            QVERIFY2(e.message().startsWith(QStringLiteral("Há 1 outra conexão aberta com o banco de dados")), qPrintable(e.message()));
-        }
+        const auto e = failure([&] { restore.replace(plan, control); });
+        QVERIFY2(e, "replaced with another connected");
+        QCOMPARE(e->kind(), BackupError::Kind::InUse);
+        QVERIFY2(e->message().startsWith(QStringLiteral("Há 1 outra conexão aberta com o banco de dados")), qPrintable(e->message()));
     }
     restore.discard(plan);
     QCOMPARE(othersBeside(t.file()), QStringList());
@@ -397,15 +392,12 @@ void TestBackup::cancelRemovesThePartialFile()
     self = &control;
     QElapsedTimer clock;
     clock.start();
-    try {
-        BackupJob(access(t)).make(file, control);
-        QFAIL("the copy was not cancelled");
-    } catch (const BackupError &e) {
-        QCOMPARE(e.kind(), BackupError::Kind::Cancelled);
-    }
+    const auto e = failure([&] { BackupJob(access(t)).make(file, control); });
+    QVERIFY2(e, "the copy was not cancelled");
+    QCOMPARE(e->kind(), BackupError::Kind::Cancelled);
     const qint64 cancelled = clock.restart();
     QVERIFY2(furthest < 50, qPrintable(QString::number(furthest)));  // the test restore never began
-    QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(TestFiles::entries(m_folder), QStringList());
     QCOMPARE(t.scalarFromOtherConnection(QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection "
                                                          "and coalesce(MON$SYSTEM_FLAG, 0) = 0"))
                  .toInt(),
@@ -418,11 +410,8 @@ void TestBackup::cancelRemovesThePartialFile()
         if (percent >= 50 && backupPhase == 0)
             backupPhase = clock.elapsed();
     });
-    try {
-        BackupJob(access(t)).make(file, whole);
-    } catch (const BackupError &e) {
-        QFAIL(qPrintable(e.message()));
-    }
+    const auto again = failure([&] { BackupJob(access(t)).make(file, whole); });
+    QVERIFY2(!again, qPrintable(again ? again->message() : QString()));
     if (!TestDatabase::server().isEmpty())
         QVERIFY2(cancelled * 4 < backupPhase, qPrintable(QStringLiteral("%1 ms cancelled, %2 ms whole").arg(cancelled).arg(backupPhase)));
 }
@@ -434,13 +423,10 @@ void TestBackup::folderThatCannotBeMadeIsSaid()
     const QString blocker = m_dataDir.filePath(QStringLiteral("um-arquivo"));
     QFile(blocker).open(QIODevice::WriteOnly);
     JobControl control;
-    try {
-        BackupJob(access(t)).make(blocker + QStringLiteral("/copias/LUMAREL-2026-03-04-1815.fbk"), control);
-        QFAIL("a copy into a file's folder");
-    } catch (const BackupError &e) {
-        QCOMPARE(e.kind(), BackupError::Kind::Failed);
-        QCOMPARE(e.message(), QStringLiteral("Não foi possível criar a pasta das cópias %1/copias.").arg(blocker));
-    }
+    const auto e = failure([&] { BackupJob(access(t)).make(blocker + QStringLiteral("/copias/LUMAREL-2026-03-04-1815.fbk"), control); });
+    QVERIFY2(e, "a copy into a file's folder");
+    QCOMPARE(e->kind(), BackupError::Kind::Failed);
+    QCOMPARE(e->message(), QStringLiteral("Não foi possível criar a pasta das cópias %1/copias.").arg(blocker));
 }
 
 // With the embedded engine another program on this computer that has the file
@@ -457,17 +443,14 @@ void TestBackup::databaseInUseByAnotherProgram()
     isql.write("select count(*) from KIT;\n");
     QVERIFY(isql.waitForReadyRead(20000));  // it has the file open
     JobControl control;
-    try {
-        BackupJob(access(t)).make(QDir(m_folder).filePath(QStringLiteral("LUMAREL-2026-03-04-1815.fbk")), control);
-        QFAIL("copied a database another program holds");
-    } catch (const BackupError &e) {
-        QCOMPARE(e.kind(), BackupError::Kind::InUse);
-        QVERIFY2(e.message().contains(QStringLiteral("outro programa está usando o arquivo neste computador")), qPrintable(e.message()));
-    }
+    const auto e = failure([&] { BackupJob(access(t)).make(QDir(m_folder).filePath(QStringLiteral("LUMAREL-2026-03-04-1815.fbk")), control); });
+    QVERIFY2(e, "copied a database another program holds");
+    QCOMPARE(e->kind(), BackupError::Kind::InUse);
+    QVERIFY2(e->message().contains(QStringLiteral("outro programa está usando o arquivo neste computador")), qPrintable(e->message()));
     isql.write("quit;\n");
     isql.closeWriteChannel();
     QVERIFY(isql.waitForFinished(20000));
-    QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(TestFiles::entries(m_folder), QStringList());
 }
 
 // The server stops answering halfway: after the time limit the copy fails
@@ -491,15 +474,12 @@ void TestBackup::serverThatStopsAnswering()
     const QString file = QDir(m_folder).filePath(QStringLiteral("LUMAREL-2026-03-04-1815.fbk"));
     QElapsedTimer clock;
     clock.start();
-    try {
-        BackupJob(through).make(file, control);
-        QFAIL("copied through a silent server");
-    } catch (const BackupError &e) {
-        QCOMPARE(e.kind(), BackupError::Kind::Failed);
-        QVERIFY2(e.message().contains(QStringLiteral("não respondeu em 2 segundos")), qPrintable(e.message()));
-    }
+    const auto e = failure([&] { BackupJob(through).make(file, control); });
+    QVERIFY2(e, "copied through a silent server");
+    QCOMPARE(e->kind(), BackupError::Kind::Failed);
+    QVERIFY2(e->message().contains(QStringLiteral("não respondeu em 2 segundos")), qPrintable(e->message()));
     QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(TestFiles::entries(m_folder), QStringList());
 }
 
 void TestBackup::dueOnlyWhenTheNewestIsOlderThanTheInterval_data()
@@ -576,7 +556,7 @@ void TestBackup::settingsFromConfigIni()
     QFETCH(QString, folder);
     QFETCH(int, interval);
     QFETCH(int, keep);
-    writeConfig(m_dataDir.path(), ini);
+    QVERIFY(TestFiles::writeConfig(m_dataDir.path(), ini.toUtf8()));
     QCOMPARE(BackupFolder::configured().path(), QDir::cleanPath(QDir(m_dataDir.path()).absoluteFilePath(folder)));
     QCOMPARE(BackupFolder::intervalHours(), interval);
     QCOMPARE(BackupFolder::copiesToKeep(), keep);

@@ -3,6 +3,7 @@
 #include "Paths.h"
 #include "Query.h"
 #include "TestDatabase.h"
+#include "TestFiles.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -69,35 +70,24 @@ void seed(TestDatabase &t)
     t.db().close();
 }
 
-int kits(const DatabaseAccess &db)
-{
-    const auto open = db.open();
-    Transaction tr(open.get());
-    Query q(open.get(), &tr);
-    q.setSql(QStringLiteral("select count(*) from KIT"));
-    q.open();
-    q.fetchAll();
-    const int n = q.value(0, 0).toInt();
-    q.close();
-    tr.commit();
-    open->close();
-    return n;
-}
-
-QStringList filesIn(const QString &folder) { return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot); }
+int kits(const DatabaseAccess &db) { return db.scalar(QStringLiteral("select count(*) from KIT")).toInt(); }
 
 QStringList besideDatabase(const TestDatabase &t)
 {
-    QStringList names = filesIn(QFileInfo(t.file()).absolutePath());
+    QStringList names = TestFiles::entries(QFileInfo(t.file()).absolutePath());
     names.removeAll(QFileInfo(t.file()).fileName());
     return names;
 }
 
-void writeConfig(const QString &dir, const QByteArray &text)
+// A database with a kit and a product, and a copy of it made by the command line.
+QString seededCopy(TestDatabase &t, const QTemporaryDir &data)
 {
-    QFile ini(QDir(dir).filePath(QStringLiteral("config.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(text);
+    seed(t);
+    const QString copy = data.filePath(QStringLiteral("copia.fbk"));
+    const Outcome outcome = lumarel({QStringLiteral("--backup"), copy}, data.path(), t.connectionString());
+    if (outcome.exitCode != 0)
+        qFatal("the copy failed: %s", qPrintable(outcome.err));
+    return copy;
 }
 
 }  // namespace
@@ -115,7 +105,7 @@ void TestBackupCommand::backupIntoTheFolderRotatesItsOwnCopies()
     TestDatabase t;
     seed(t);
     QTemporaryDir data;
-    writeConfig(data.path(), "[backup]\npasta=guardadas\nmanter=2\n");
+    QVERIFY(TestFiles::writeConfig(data.path(), "[backup]\npasta=guardadas\nmanter=2\n"));
     const QString folder = data.filePath(QStringLiteral("guardadas"));
     QDir().mkpath(folder);
     const BackupFolder copies(folder);
@@ -129,7 +119,7 @@ void TestBackupCommand::backupIntoTheFolderRotatesItsOwnCopies()
     QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
     const BackupFolder::Copy made = copies.copies().first();
     QVERIFY2(qAbs(made.made.secsTo(started)) < 120, qPrintable(made.file));
-    QCOMPARE(filesIn(folder), (QStringList{QFileInfo(older).fileName(), QFileInfo(made.file).fileName(), QStringLiteral("minha-copia.fbk")}));
+    QCOMPARE(TestFiles::entries(folder), (QStringList{QFileInfo(older).fileName(), QFileInfo(made.file).fileName(), QStringLiteral("minha-copia.fbk")}));
     QVERIFY2(outcome.err.contains(QStringLiteral("Cópia de segurança feita e conferida.\nArquivo: ") + made.file), qPrintable(outcome.err));
     QVERIFY2(outcome.err.contains(QStringLiteral("KIT: 1\n")), qPrintable(outcome.err));
 }
@@ -142,17 +132,15 @@ void TestBackupCommand::backupIntoAGivenFile()
     const QString file = data.filePath(QStringLiteral("fora/da/pasta.fbk"));
     const Outcome outcome = lumarel({QStringLiteral("--backup"), file}, data.path(), t.connectionString());
     QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
-    QCOMPARE(filesIn(QFileInfo(file).absolutePath()), QStringList{QStringLiteral("pasta.fbk")});
+    QCOMPARE(TestFiles::entries(QFileInfo(file).absolutePath()), QStringList{QStringLiteral("pasta.fbk")});
     QVERIFY(!QFileInfo::exists(data.filePath(QStringLiteral("copias"))));
 }
 
 void TestBackupCommand::restoreReplacesAndKeepsTheOldFile()
 {
     TestDatabase t;
-    seed(t);
     QTemporaryDir data;
-    const QString file = data.filePath(QStringLiteral("copia.fbk"));
-    QCOMPARE(lumarel({QStringLiteral("--backup"), file}, data.path(), t.connectionString()).exitCode, 0);
+    const QString file = seededCopy(t, data);
     t.execute(QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (2, 'Depois')"));
     t.db().close();
 
@@ -187,10 +175,8 @@ void TestBackupCommand::refusals()
     QFETCH(int, exitCode);
     QFETCH(QString, says);
     TestDatabase t;
-    seed(t);
     QTemporaryDir data;
-    const QString copy = data.filePath(QStringLiteral("copia.fbk"));
-    QCOMPARE(lumarel({QStringLiteral("--backup"), copy}, data.path(), t.connectionString()).exitCode, 0);
+    const QString copy = seededCopy(t, data);
     QFile whole(copy);
     QVERIFY(whole.open(QIODevice::ReadOnly));
     QFile cut(data.filePath(QStringLiteral("cortada.fbk")));
@@ -218,10 +204,8 @@ void TestBackupCommand::refusals()
 void TestBackupCommand::databaseInUse()
 {
     TestDatabase t;
-    seed(t);
     QTemporaryDir data;
-    const QString copy = data.filePath(QStringLiteral("copia.fbk"));
-    QCOMPARE(lumarel({QStringLiteral("--backup"), copy}, data.path(), t.connectionString()).exitCode, 0);
+    const QString copy = seededCopy(t, data);
     if (!TestDatabase::server().isEmpty()) {
         const auto desktopB = t.openOtherConnection();
         const Outcome outcome = lumarel({QStringLiteral("--restore"), copy}, data.path(), t.connectionString());
@@ -241,7 +225,7 @@ void TestBackupCommand::databaseInUse()
         isql.write("quit;\n");
         isql.closeWriteChannel();
         QVERIFY(isql.waitForFinished(20000));
-        QCOMPARE(filesIn(data.filePath(QStringLiteral("copias"))), QStringList());
+        QCOMPARE(TestFiles::entries(data.filePath(QStringLiteral("copias"))), QStringList());
     }
     QCOMPARE(kits(access(t)), 1);
     QCOMPARE(besideDatabase(t), QStringList());

@@ -9,6 +9,7 @@
 #include "Query.h"
 #include "TFrmPrincipal.h"
 #include "TestDatabase.h"
+#include "TestFiles.h"
 #include "Windows.h"
 
 #include <QAction>
@@ -97,27 +98,7 @@ private:
     QTimer m_poll;
 };
 
-void writeConfig(const QString &dir, const QByteArray &text)
-{
-    QFile ini(QDir(dir).filePath(QStringLiteral("config.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(text);
-}
-
-int kits(Database &db)
-{
-    Transaction tr(&db);
-    Query q(&db, &tr);
-    q.setSql(QStringLiteral("select count(*) from KIT"));
-    q.open();
-    q.fetchAll();
-    const int n = q.value(0, 0).toInt();
-    q.close();
-    tr.commit();
-    return n;
-}
-
-QStringList filesIn(const QString &folder) { return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot); }
+int kits(const Database &db) { return DatabaseAccess::of(db).scalar(QStringLiteral("select count(*) from KIT")).toInt(); }
 
 }  // namespace
 
@@ -203,7 +184,7 @@ void TestBackupWindows::copyFromTheMenuShowsItsProgressAndReport()
 
     const QList<BackupFolder::Copy> copies = BackupFolder(m_folder).copies();
     QCOMPARE(copies.size(), 1);
-    QCOMPARE(filesIn(m_folder), QStringList{QFileInfo(copies.first().file).fileName()});
+    QCOMPARE(TestFiles::entries(m_folder), QStringList{QFileInfo(copies.first().file).fileName()});
     QCOMPARE(m_messages->shown().size(), 1);
     QCOMPARE(m_messages->shown().first().kind, MessageBoxes::Kind::Information);
     const QString report = m_messages->lastText();
@@ -221,7 +202,7 @@ void TestBackupWindows::cancelFromTheWindowKeepsNothing()
     m_window->findChild<QAction *>(QStringLiteral("mnuCopia"))->trigger();
     QCOMPARE(watcher.titles.size(), 1);
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("A cópia de segurança foi cancelada; nada foi gravado.")});
-    QCOMPARE(filesIn(m_folder), QStringList());
+    QCOMPARE(TestFiles::entries(m_folder), QStringList());
 }
 
 void TestBackupWindows::copyOnClosingOnlyWhenDue_data()
@@ -246,13 +227,13 @@ void TestBackupWindows::copyOnClosingOnlyWhenDue()
     QFETCH(int, ageOfNewest);
     QFETCH(bool, used);
     QFETCH(bool, made);
-    writeConfig(m_data.path(), ini);
+    QVERIFY(TestFiles::writeConfig(m_data.path(), ini));
     QDir().mkpath(m_folder);
     if (ageOfNewest >= 0)
         QFile(BackupFolder(m_folder).fileFor(QDateTime::currentDateTime().addSecs(-3600LL * ageOfNewest))).open(QIODevice::WriteOnly);
     if (used)
         m_window->DBJoias.open();
-    const int before = filesIn(m_folder).size();
+    const int before = TestFiles::entries(m_folder).size();
 
     DialogWatcher watcher;
     m_messages->answerNext(true);
@@ -260,7 +241,7 @@ void TestBackupWindows::copyOnClosingOnlyWhenDue()
     QVERIFY(!m_window->isVisible());
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("Deseja Sair do Sistema?")});
     QCOMPARE(watcher.titles, made ? QStringList{QStringLiteral("Cópia de segurança diária")} : QStringList());
-    QCOMPARE(filesIn(m_folder).size(), before + (made ? 1 : 0));
+    QCOMPARE(TestFiles::entries(m_folder).size(), before + (made ? 1 : 0));
     if (made) {
         QCOMPARE(watcher.stopCaptions, QStringList{QStringLiteral("&Pular")});
         QVERIFY(qAbs(BackupFolder(m_folder).copies().first().made.secsTo(QDateTime::currentDateTime())) < 120);
@@ -275,7 +256,7 @@ void TestBackupWindows::copyOnClosingSkippedWithOneClick()
     QVERIFY(!m_window->isVisible());
     QCOMPARE(watcher.titles, QStringList{QStringLiteral("Cópia de segurança diária")});
     QCOMPARE(m_messages->texts(), QStringList());
-    QCOMPARE(filesIn(m_folder), QStringList());
+    QCOMPARE(TestFiles::entries(m_folder), QStringList());
 }
 
 void TestBackupWindows::restoreFromTheMenu_data()
@@ -313,7 +294,7 @@ void TestBackupWindows::restoreFromTheMenu()
     QCOMPARE(offered, m_folder);
     QVERIFY(m_window->DBJoias.isOpen());  // connected again, whatever happened
     const QStringList beside = [&] {
-        QStringList names = filesIn(QFileInfo(m_db->file()).absolutePath());
+        QStringList names = TestFiles::entries(QFileInfo(m_db->file()).absolutePath());
         names.removeAll(QFileInfo(m_db->file()).fileName());
         return names;
     }();
