@@ -210,6 +210,7 @@ BackupJob::Result BackupJob::make(const QString &file, JobControl &control) cons
     const DatabaseAccess trial = m_db.at(proof.filePath(QStringLiteral("PROVA.FDB")));
     Result result;
     result.rows = RestoreCheck::restore(partial, trial, written, control, kBackupShare, 100);
+    result.written = written;
 
     if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0)
         throw BackupError(BackupError::Kind::Failed, writeFailure(folder, QString::fromLocal8Bit(std::strerror(errno))));

@@ -22,7 +22,8 @@ public:
         QString file;
         qint64 bytes = 0;
         qint64 milliseconds = 0;
-        RowCounts rows;
+        RowCounts rows;     // counted in the test restore
+        RowCounts written;  // as the backup reported writing them; none from a server
     };
     // Throws BackupError.
     Result make(const QString &file, JobControl &control) const;

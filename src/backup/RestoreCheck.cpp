@@ -60,7 +60,16 @@ RowCounts RestoreCheck::restore(const QString &copy, const DatabaseAccess &targe
             throw BackupError(BackupError::Kind::Cancelled, QStringLiteral("Cancelado."));
 
         control.report(restoring, QStringLiteral("Validando o banco restaurado"));
-        session->validate(target.location().path());
+        try {
+            session->validate(target.location().path());
+        } catch (const DbError &e) {
+            if (e.isUnreachable())
+                throw;
+            throw BackupError(BackupError::Kind::NotACopy,
+                              QStringLiteral("O banco restaurado da cópia %1 não passou na validação do Firebird.\n\nMensagem do Firebird:\n%2")
+                                  .arg(copy, e.message()),
+                              e.codes());
+        }
         control.report(validating, QStringLiteral("Contando as linhas do banco restaurado"));
         const auto db = target.open();
         counted = RowCounts::count(*db);

@@ -8,6 +8,8 @@
 #include "Query.h"
 #include "RestoreJob.h"
 #include "RowCounts.h"
+#include "Schema.h"
+#include "ServiceSession.h"
 #include "TestDatabase.h"
 #include "TestFiles.h"
 
@@ -34,6 +36,8 @@ private slots:
     void cancelRemovesThePartialFile();
     void folderThatCannotBeMadeIsSaid();
     void databaseInUseByAnotherProgram();
+    void copyOfAnEarlierVersionRestores();
+    void validationFindsADamagedDatabase();
     void serverThatStopsAnswering();
 
     void dueOnlyWhenTheNewestIsOlderThanTheInterval_data();
@@ -211,6 +215,12 @@ void TestBackup::roundTripBringsBackEveryRow()
     QCOMPARE(made.rows.rows(QStringLiteral("COMPRAS_PRO")), 2);
     QCOMPARE(made.rows.rows(QStringLiteral("SAIDA_PRO")), 1);
     QCOMPARE(made.rows.tables().size(), userTables(*access(t).open()).size());
+    // The engine here reports the rows it wrote, and the restore holds as many;
+    // a server gives no such report for a backup sent over the connection.
+    if (TestDatabase::server().isEmpty())
+        QCOMPARE(made.written.tables(), made.rows.tables());
+    else
+        QVERIFY(made.written.isEmpty());
     QVERIFY(BackupHeader::read(file).isBackup());
     QVERIFY(qAbs(BackupHeader::read(file).made().secsTo(QDateTime::currentDateTime())) < 120);
 
@@ -451,6 +461,83 @@ void TestBackup::databaseInUseByAnotherProgram()
     isql.closeWriteChannel();
     QVERIFY(isql.waitForFinished(20000));
     QCOMPARE(TestFiles::entries(m_folder), QStringList());
+}
+
+// A copy made with gbak of a database as the business's first version had it
+// (before the word index of the products) is restored as it is; the program
+// brings it up to date when it opens it.
+void TestBackup::copyOfAnEarlierVersionRestores()
+{
+    const QString earlier = m_dataDir.filePath(QStringLiteral("ANTIGO.FDB"));
+    QFile::remove(earlier);
+    Database::create(earlier, Paths::databaseUser(), Paths::databasePassword());
+    {
+        Database db;
+        db.setConnectionString(earlier);
+        db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+        Schema::createTables(db);
+        Transaction tr(&db);
+        Query q(&db, &tr);
+        q.setSql(QStringLiteral("insert into KIT values (7, 'Maleta Antiga', 'Dona Zélia', null)"));
+        q.exec();
+        tr.commit();
+        db.close();
+    }
+    const QString copy = m_dataDir.filePath(QStringLiteral("antigo.fbk"));
+    QFile::remove(copy);
+    QProcess gbak;
+    gbak.start(QStringLiteral("gbak"), {QStringLiteral("-b"), QStringLiteral("-user"), Paths::databaseUser(), earlier, copy});
+    QVERIFY(gbak.waitForFinished(60000));
+    QVERIFY2(gbak.exitCode() == 0, gbak.readAllStandardError().constData());
+
+    TestDatabase t;
+    t.db().close();
+    JobControl control;
+    const RestoreJob restore(access(t));
+    const RestoreJob::Plan plan = restore.prepare(copy, control);
+    QCOMPARE(plan.rows.rows(QStringLiteral("KIT")), 1);
+    QVERIFY(!plan.rows.tables().contains(QStringLiteral("PRODUTOS_PALAVRAS")));
+    restore.replace(plan, control);
+    QCOMPARE(access(t).scalar(QStringLiteral("select KIT_VENDEDOR from KIT where KIT_CODIGO = 7")).toString(), QStringLiteral("Dona Zélia"));
+    QVERIFY(!Schema::isCurrent(t.db()));
+}
+
+// The engine's validation, as the proof runs it, finds a database whose data
+// page was damaged on the disk.
+void TestBackup::validationFindsADamagedDatabase()
+{
+    TestDatabase t;
+    fill(t, 4);
+    t.db().close();
+    const auto session = access(t).services();
+    session->validate(access(t).location().path());  // sound as made
+
+    // The first record slots of the first data page of a table of the business
+    // are overwritten (ODS 12: page type 5 at byte 0, relation number at byte
+    // 20, slots of offset and length from byte 24).
+    QFile file(t.file());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    constexpr int kPage = 8192;
+    bool damaged = false;
+    for (qint64 page = 0; !damaged && page * kPage < file.size(); ++page) {
+        file.seek(page * kPage);
+        const QByteArray header = file.read(24);
+        const int relation = quint8(header[20]) | quint8(header[21]) << 8;
+        if (header[0] == 5 && relation >= 128) {
+            file.seek(page * kPage + 24);
+            file.write(QByteArray(8, char(0xf7)));
+            damaged = true;
+        }
+    }
+    file.close();
+    QVERIFY(damaged);
+    QString said;
+    try {
+        session->validate(access(t).location().path());
+    } catch (const DbError &e) {
+        said = e.message();
+    }
+    QVERIFY2(said.contains(QLatin1String("validation error")), qPrintable(said));
 }
 
 // The server stops answering halfway: after the time limit the copy fails
