@@ -1,5 +1,7 @@
 #include "BackupDialog.h"
 
+#include "WindowFrame.h"
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -22,8 +24,8 @@ BackupDialog::BackupDialog(const QString &title, const QString &stopCaption, QWi
     layout->addWidget(PBProgresso);
     BBParar = new QPushButton(stopCaption, this);
     BBParar->setObjectName(QStringLiteral("BBParar"));
-    BBParar->setAutoDefault(false);
     layout->addWidget(BBParar, 0, Qt::AlignRight);
+    WindowFrame::enterPressesFocusedButton(this);
 
     connect(BBParar, &QPushButton::clicked, this, &BackupDialog::stop);
     connect(&m_job, &BackgroundJob::progressed, this, [this](int percent, const QString &step) {

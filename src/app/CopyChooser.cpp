@@ -45,7 +45,7 @@ CopyChooser::CopyChooser(const QString &folder, QWidget *parent) : QDialog(paren
     BBCancelar = WindowFrame::addButton(panel, QStringLiteral("BBCancelar"), QStringLiteral("&Cancelar"), QStyle::SP_DialogCancelButton);
     layout->addWidget(panel);
     BBRestaurar->setEnabled(LVCopias->currentItem() != nullptr);
-    WindowFrame::guardEntryKeys(this);
+    WindowFrame::enterPressesFocusedButton(this);
 
     const auto current = [this] {
         QTreeWidgetItem *item = LVCopias->currentItem();

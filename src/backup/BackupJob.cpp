@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +35,17 @@ QString folderProblem(const QString &folder)
     if (!QFileInfo(folder).isWritable())
         return QStringLiteral("A pasta das cópias %1 não permite gravar.").arg(folder);
     return QString();
+}
+
+// Writes what the system still holds of a file or a folder's entries to the disk.
+bool syncToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 qint64 freeBytes(const QString &folder)
@@ -185,7 +197,7 @@ BackupJob::Result BackupJob::make(const QString &file, JobControl &control) cons
                 received += piece.size();
             };
             session->backup(where.path(), QString(), exchange);
-            if (!out.flush() || ::fsync(out.handle()) != 0)
+            if (!out.flush())
                 throw BackupError(BackupError::Kind::Failed, writeFailure(folder, out.errorString()));
             out.close();
         }
@@ -212,9 +224,11 @@ BackupJob::Result BackupJob::make(const QString &file, JobControl &control) cons
     result.rows = RestoreCheck::restore(partial, trial, written, control, kBackupShare, 100);
     result.written = written;
 
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0)
+    // A copy proven is on the disk before it takes its name, and its name too.
+    if (!syncToDisk(partial) || std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0)
         throw BackupError(BackupError::Kind::Failed, writeFailure(folder, QString::fromLocal8Bit(std::strerror(errno))));
     leftover.file.clear();
+    syncToDisk(folder);
     result.file = target;
     result.bytes = QFileInfo(target).size();
     result.milliseconds = clock.elapsed();

@@ -11,13 +11,16 @@
 
 namespace {
 
+// gbak's own messages (facility 12).
+constexpr long kGbak = 336330752, kGbakEnd = kGbak + 65536;
+constexpr long kExiting = kGbak + 83;  // exiting before completion due to errors
+constexpr long kExists = kGbak + 14;   // the database to restore into already exists
+
 // The restore failed because of what the copy holds, not of where it went.
 bool copyAtFault(const DbError &e)
 {
-    // Only gbak's own messages (facility 12), about what it read; not those about
-    // the new database, nor the engine's (a disk, a connection).
-    constexpr long kGbak = 336330752, kGbakEnd = kGbak + 65536;
-    constexpr long kExiting = kGbak + 83, kExists = kGbak + 14;
+    // Only gbak's own messages, about what it read; not those about the new
+    // database, nor the engine's (a disk, a connection).
     bool read = false;
     for (const long code : e.codes()) {
         if (code < kGbak || code >= kGbakEnd || code == kExists)
@@ -79,7 +82,8 @@ RowCounts RestoreCheck::restore(const QString &copy, const DatabaseAccess &targe
             remove(target);
         throw;
     } catch (const DbError &e) {
-        remove(target);
+        if (!e.hasCode(kExists))  // a file already there is not the restore's to delete
+            remove(target);
         if (copyAtFault(e))
             throw BackupError(BackupError::Kind::NotACopy,
                               QStringLiteral("A cópia %1 está incompleta ou danificada e não pode ser restaurada.\n\n"
