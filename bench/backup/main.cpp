@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -21,15 +20,11 @@
 // program's peak memory after a copy of the database without photos and after
 // one with them, to see that it does not grow with the database's size.
 //
-//   bench-backup [--products N] [--photos N] [--rounds N]
+//   bench-backup [--products N] [--rounds N]
 
 namespace {
 
-int option(const QStringList &args, const QString &name, int defaultValue)
-{
-    const qsizetype i = args.indexOf(name);
-    return i >= 0 && i + 1 < args.size() ? args.at(i + 1).toInt() : defaultValue;
-}
+constexpr int kPhotos = 1000;
 
 DatabaseAccess accessTo(const QString &file)
 {
@@ -75,25 +70,14 @@ double ourCopy(const QString &database, const QString &folder)
     return clock.nsecsElapsed() / 1e6;
 }
 
-void gbak(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("gbak"), QStringList{QStringLiteral("-user"), Paths::databaseUser()} + args);
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        BenchSupport::fail(QStringLiteral("gbak %1 failed: %2").arg(args.join(QLatin1Char(' ')), QString::fromLocal8Bit(p.readAllStandardError())));
-}
-
 double gbakBackupAndRestore(const QString &database, const QString &folder)
 {
     const QString copy = QDir(folder).filePath(QStringLiteral("gbak.fbk"));
     const QString restored = QDir(folder).filePath(QStringLiteral("gbak.fdb"));
-    QFile::remove(copy);
     QFile::remove(restored);
-    QElapsedTimer clock;
-    clock.start();
-    gbak({QStringLiteral("-b"), database, copy});
-    gbak({QStringLiteral("-c"), copy, restored});
-    const double ms = clock.nsecsElapsed() / 1e6;
+    const QStringList user{QStringLiteral("-user"), Paths::databaseUser()};
+    const double ms = BenchSupport::timeReference(QStringLiteral("gbak"), user + QStringList{QStringLiteral("-b"), database, copy}, QByteArray(), copy)
+        + BenchSupport::timeReference(QStringLiteral("gbak"), user + QStringList{QStringLiteral("-c"), copy, restored}, QByteArray(), restored);
     QFile::remove(copy);
     QFile::remove(restored);
     return ms;
@@ -105,13 +89,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    const QStringList args = app.arguments();
-    DataScale scale;
-    scale.products = option(args, QStringLiteral("--products"), scale.products);
-    const int photos = option(args, QStringLiteral("--photos"), 1000);
-    const int rounds = option(args, QStringLiteral("--rounds"), 5);
-
-    const QString generated = BenchSupport::database(scale);
+    const BenchSupport::ScaleAndRounds options = BenchSupport::scaleAndRounds(app.arguments());
+    const QString generated = options.database;
     // Beside the generated data: copies and restores of it need room a
     // temporary folder in memory may not have.
     QTemporaryDir work(QFileInfo(generated).absolutePath() + QStringLiteral("/backup-XXXXXX"));
@@ -124,8 +103,8 @@ int main(int argc, char *argv[])
     QFile(database).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     QElapsedTimer clock;
     clock.start();
-    addPhotos(database, photos);
-    out << scale.products << " products, " << photos << " of them with a photo (added in " << clock.elapsed() / 1000 << " s); "
+    addPhotos(database, kPhotos);
+    out << options.scale.products << " products, " << kPhotos << " of them with a photo (added in " << clock.elapsed() / 1000 << " s); "
         << QFileInfo(plain).size() / (1024 * 1024) << " MB without the photos, " << QFileInfo(database).size() / (1024 * 1024)
         << " MB with them" << Qt::endl;
 
@@ -137,7 +116,7 @@ int main(int argc, char *argv[])
 
     QVector<double> ours;
     QVector<double> reference;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < options.rounds; ++round) {
         // Taking turns at going first, so that neither always finds the cache warm.
         if (round % 2 == 0) {
             ours << ourCopy(database, folder);
