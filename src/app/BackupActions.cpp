@@ -15,16 +15,26 @@ namespace BackupActions {
 namespace {
 
 // A copy into the folder of copies, then the oldest beyond the number kept go.
-std::optional<BackupError> copyIntoFolder(TFrmPrincipal &principal, const QString &title, const QString &stopCaption,
-                                          BackupJob::Result &result)
+// Nothing is to be said when the program's end stopped it.
+struct FolderCopy
+{
+    BackupJob::Result result;
+    std::optional<BackupError> failure;
+    bool interrupted = false;
+};
+
+FolderCopy copyIntoFolder(TFrmPrincipal &principal, const QString &title, const QString &stopCaption)
 {
     const BackupJob job(DatabaseAccess::of(principal.DBJoias));
     const BackupFolder folder = BackupFolder::configured();
     BackupDialog dialog(title, stopCaption, &principal);
-    return dialog.run([&](JobControl &control) {
-        result = job.make(folder.fileFor(QDateTime::currentDateTime()), control);
+    FolderCopy copy;
+    copy.failure = dialog.run([&](JobControl &control) {
+        copy.result = job.make(folder.fileFor(QDateTime::currentDateTime()), control);
         folder.rotate(BackupFolder::copiesToKeep());
     });
+    copy.interrupted = dialog.interrupted();
+    return copy;
 }
 
 }  // namespace
@@ -41,15 +51,15 @@ std::function<QString(QWidget *, const QString &)> &chooseCopy()
 
 void makeCopy(TFrmPrincipal &principal)
 {
-    BackupJob::Result result;
-    const std::optional<BackupError> failure =
-        copyIntoFolder(principal, QStringLiteral("Cópia de segurança"), QStringLiteral("&Cancelar"), result);
-    if (!failure)
-        MessageBoxes::information(&principal, QStringLiteral("Cópia de segurança feita e conferida.\n\n") + BackupJob::describe(result));
-    else if (failure->kind() == BackupError::Kind::Cancelled)
+    const FolderCopy copy = copyIntoFolder(principal, QStringLiteral("Cópia de segurança"), QStringLiteral("&Cancelar"));
+    if (copy.interrupted)
+        return;
+    if (!copy.failure)
+        MessageBoxes::information(&principal, QStringLiteral("Cópia de segurança feita e conferida.\n\n") + BackupJob::describe(copy.result));
+    else if (copy.failure->kind() == BackupError::Kind::Cancelled)
         MessageBoxes::information(&principal, QStringLiteral("A cópia de segurança foi cancelada; nada foi gravado."));
     else
-        MessageBoxes::error(&principal, QStringLiteral("A cópia de segurança falhou; nenhuma cópia foi guardada.\n\n") + failure->message());
+        MessageBoxes::error(&principal, QStringLiteral("A cópia de segurança falhou; nenhuma cópia foi guardada.\n\n") + copy.failure->message());
 }
 
 void chooseAndRestore(TFrmPrincipal &principal)
@@ -69,6 +79,11 @@ void restore(TFrmPrincipal &principal, const QString &copy)
     {
         BackupDialog dialog(QStringLiteral("Restaurar cópia"), QStringLiteral("&Cancelar"), &principal);
         const std::optional<BackupError> failure = dialog.run([&](JobControl &control) { plan = job.prepare(copy, control); });
+        if (dialog.interrupted()) {
+            if (!failure)
+                job.discard(plan);
+            return;
+        }
         if (failure) {
             if (failure->kind() != BackupError::Kind::Cancelled)
                 MessageBoxes::error(&principal, QStringLiteral("A cópia não foi restaurada; o banco de dados continua como estava.\n\n")
@@ -90,10 +105,12 @@ void restore(TFrmPrincipal &principal, const QString &copy)
     const std::optional<BackupError> failure = dialog.run([&](JobControl &control) { kept = job.replace(plan, control); });
     if (failure) {
         job.discard(plan);
-        MessageBoxes::error(&principal, QStringLiteral("A cópia não foi restaurada.\n\n") + failure->message());
+        if (!dialog.interrupted())
+            MessageBoxes::error(&principal, QStringLiteral("A cópia não foi restaurada.\n\n") + failure->message());
         return;
     }
-    MessageBoxes::information(&principal, QStringLiteral("Cópia de %1 restaurada.\n\nO banco de dados anterior foi guardado em %2.").arg(made, kept));
+    if (!dialog.interrupted())
+        MessageBoxes::information(&principal, QStringLiteral("Cópia de %1 restaurada.\n\nO banco de dados anterior foi guardado em %2.").arg(made, kept));
 }
 
 void copyOnClose(TFrmPrincipal &principal)
@@ -106,11 +123,10 @@ void copyOnClose(TFrmPrincipal &principal)
     } catch (const DbError &e) {
         MessageBoxes::error(&principal, e.message());
     }
-    BackupJob::Result result;
-    const std::optional<BackupError> failure =
-        copyIntoFolder(principal, QStringLiteral("Cópia de segurança diária"), QStringLiteral("&Pular"), result);
-    if (failure && failure->kind() != BackupError::Kind::Cancelled)
-        MessageBoxes::error(&principal, QStringLiteral("A cópia de segurança diária falhou; nenhuma cópia foi guardada.\n\n") + failure->message());
+    const FolderCopy copy = copyIntoFolder(principal, QStringLiteral("Cópia de segurança diária"), QStringLiteral("&Pular"));
+    if (!copy.interrupted && copy.failure && copy.failure->kind() != BackupError::Kind::Cancelled)
+        MessageBoxes::error(&principal,
+                            QStringLiteral("A cópia de segurança diária falhou; nenhuma cópia foi guardada.\n\n") + copy.failure->message());
 }
 
 }  // namespace BackupActions

@@ -48,7 +48,7 @@ int run(const CommandLine &line)
         lastStep = step;
     });
     QObject::connect(&job, &BackgroundJob::finished, &job, [] { QCoreApplication::exit(0); });
-    TerminationSignals terminations;
+    TerminationSignals terminations(nullptr);  // the work has connections of its own, each bounded by the time limit
 
     QString done;
     if (restoring) {

@@ -39,6 +39,12 @@ std::optional<BackupError> BackupDialog::run(BackgroundJob::Work work)
 {
     m_job.start(std::move(work));
     exec();
+    if (m_job.isRunning()) {
+        // Every event loop ends when the program is told to end.
+        m_interrupted = true;
+        m_job.cancel();
+        m_job.wait();
+    }
     return m_job.failure();
 }
 

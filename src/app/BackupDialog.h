@@ -21,6 +21,9 @@ public:
 
     // Runs the work until it ends. Returns why it failed; nothing when it succeeded.
     std::optional<BackupError> run(BackgroundJob::Work work);
+    // Whether the program's end (SIGTERM, SIGINT) stopped the work: nothing more
+    // is to be said or asked then.
+    bool interrupted() const { return m_interrupted; }
 
     QLabel *LEtapa;
     QProgressBar *PBProgresso;
@@ -33,4 +36,5 @@ protected:
 private:
     void stop();
     BackgroundJob m_job;
+    bool m_interrupted = false;
 };

@@ -93,7 +93,7 @@ void ServiceSession::call(const std::function<void(ThrowStatusWrapper &)> &reque
         return;
     }
     // A question may wait kQueryWait seconds for output before the answer leaves.
-    if (m_link->run([&] { fb::call(request); }, m_timeout > 0 ? (m_timeout + kQueryWait) * 1000 : 0))
+    if (m_link->run([&] { fb::call(request); }, m_timeout > 0 ? (m_timeout + kQueryWait) * 1000 : 0, QDeadlineTimer(QDeadlineTimer::Forever)))
         return;
     const QString why = QStringLiteral("o servidor não respondeu em %1 segundos").arg(m_timeout);
     throw DbError::unreachable(QStringLiteral("A conexão com o servidor (%1) foi perdida: %2.").arg(m_manager, why), DbError(why));

@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 
 #include <QProcess>
+#include <csignal>
 #include <QtTest>
 
 // "lumarel --backup" and "lumarel --restore" as a scheduled job runs them:
@@ -21,6 +22,7 @@ private slots:
     void refusals_data();
     void refusals();
     void databaseInUse();
+    void signalStopsTheCopy();
     void diskFullOrReadOnly_data();
     void diskFullOrReadOnly();
 };
@@ -229,6 +231,41 @@ void TestBackupCommand::databaseInUse()
     }
     QCOMPARE(kits(access(t)), 1);
     QCOMPARE(besideDatabase(t), QStringList());
+}
+
+// SIGTERM (a scheduled job stopped, the computer shutting down) ends the copy
+// at once with 128 plus the signal's number, leaving nothing in the folder.
+void TestBackupCommand::signalStopsTheCopy()
+{
+    TestDatabase t;
+    {
+        // Photos enough for a copy that is still at work when the signal comes.
+        Query q(&t.db(), &t.tr());
+        q.setSql(QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO, PRO_FOTO) values (:c, 'ANEL', :foto)"));
+        for (int i = 1; i <= 80; ++i) {
+            q.setParam(QStringLiteral("c"), i);
+            q.setParam(QStringLiteral("foto"), QByteArray(512 * 1024, char('a' + i % 26)));
+            q.exec();
+        }
+        t.tr().commit();
+    }
+    t.db().close();
+    QTemporaryDir data;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUILMARK_DIR"), data.path());
+    env.insert(QStringLiteral("QUILMARK_DATABASE"), t.connectionString());
+    p.setProcessEnvironment(env);
+    p.setReadChannel(QProcess::StandardError);
+    p.start(QStringLiteral(LUMAREL_BINARY), {QStringLiteral("--backup")});
+    QVERIFY(p.waitForReadyRead(60000));  // the copy has begun
+    ::kill(pid_t(p.processId()), SIGTERM);
+    QVERIFY(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 128 + SIGTERM);
+    QVERIFY2(err.contains(QStringLiteral("lumarel: interrompido; nenhuma cópia foi guardada.")), qPrintable(err));
+    QCOMPARE(TestFiles::entries(data.filePath(QStringLiteral("copias"))), QStringList());
 }
 
 void TestBackupCommand::diskFullOrReadOnly_data()

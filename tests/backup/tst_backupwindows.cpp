@@ -38,6 +38,8 @@ private slots:
     void copyOnClosingSkippedWithOneClick();
     void restoreFromTheMenu_data();
     void restoreFromTheMenu();
+    // Last: once the program has been told to end, no event loop of it runs again.
+    void programsEndStopsTheCopySilently();
 
 private:
     QTemporaryDir m_data;
@@ -57,7 +59,8 @@ namespace {
 class DialogWatcher : public QObject
 {
 public:
-    explicit DialogWatcher(bool pressStop = false) : m_pressStop(pressStop)
+    enum class OnSight { Watch, PressStop, EndProgram };
+    explicit DialogWatcher(OnSight onSight = OnSight::Watch) : m_onSight(onSight)
     {
         connect(&m_poll, &QTimer::timeout, this, [this] {
             auto *dialog = qobject_cast<BackupDialog *>(QApplication::activeModalWidget());
@@ -68,8 +71,10 @@ public:
                 titles << dialog->windowTitle();
                 stopCaptions << dialog->BBParar->text();
                 dialog->PBProgresso->installEventFilter(this);
-                if (m_pressStop)
+                if (m_onSight == OnSight::PressStop)
                     dialog->BBParar->click();
+                else if (m_onSight == OnSight::EndProgram)
+                    QCoreApplication::exit(128 + 15);  // as a SIGTERM does
             }
             if (!percents.contains(dialog->PBProgresso->value()))
                 percents << dialog->PBProgresso->value();
@@ -93,7 +98,7 @@ protected:
     }
 
 private:
-    bool m_pressStop;
+    OnSight m_onSight;
     QPointer<BackupDialog> m_seen;
     QTimer m_poll;
 };
@@ -198,10 +203,21 @@ void TestBackupWindows::copyFromTheMenuShowsItsProgressAndReport()
 
 void TestBackupWindows::cancelFromTheWindowKeepsNothing()
 {
-    DialogWatcher watcher(true);
+    DialogWatcher watcher(DialogWatcher::OnSight::PressStop);
     m_window->findChild<QAction *>(QStringLiteral("mnuCopia"))->trigger();
     QCOMPARE(watcher.titles.size(), 1);
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("A cópia de segurança foi cancelada; nada foi gravado.")});
+    QCOMPARE(TestFiles::entries(m_folder), QStringList());
+}
+
+// The program told to end while a copy runs: the copy stops, nothing is kept,
+// and nothing more is said or asked, so that the program can end.
+void TestBackupWindows::programsEndStopsTheCopySilently()
+{
+    DialogWatcher watcher(DialogWatcher::OnSight::EndProgram);
+    m_window->findChild<QAction *>(QStringLiteral("mnuCopia"))->trigger();
+    QCOMPARE(watcher.titles.size(), 1);
+    QCOMPARE(m_messages->texts(), QStringList());
     QCOMPARE(TestFiles::entries(m_folder), QStringList());
 }
 
@@ -251,7 +267,7 @@ void TestBackupWindows::copyOnClosingOnlyWhenDue()
 void TestBackupWindows::copyOnClosingSkippedWithOneClick()
 {
     m_window->DBJoias.open();
-    DialogWatcher watcher(true);
+    DialogWatcher watcher(DialogWatcher::OnSight::PressStop);
     m_window->close();
     QVERIFY(!m_window->isVisible());
     QCOMPARE(watcher.titles, QStringList{QStringLiteral("Cópia de segurança diária")});
