@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "DbError.h"
 #include "FileDialogColumns.h"
+#include "IniSettings.h"
 #include "Paths.h"
 #include "QtTranslations.h"
 #include "Schema.h"
@@ -26,7 +27,7 @@ int createDatabase()
     if (!qEnvironmentVariableIsSet("QUILMARK_DATABASE"))
         QDir().mkpath(Paths::dataDir());
     try {
-        Schema::createDatabase(target, Paths::databaseUser(), Paths::databasePassword());
+        Schema::createDatabase(target, IniSettings::databaseUser(), IniSettings::databasePassword());
     } catch (const DbError &e) {
         err << "Não foi possível criar o banco de dados " << target << ": " << e.message() << Qt::endl;
         return 1;

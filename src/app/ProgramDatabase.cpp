@@ -9,7 +9,7 @@ namespace ProgramDatabase {
 void configure(Database &db)
 {
     db.setConnectionString(Paths::connectionString());
-    db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    db.setCredentials(IniSettings::databaseUser(), IniSettings::databasePassword());
     db.setTimeout(IniSettings::serverTimeout());
 }
 

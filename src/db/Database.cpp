@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "FbCall.h"
+#include "Paths.h"
 #include "ServerLink.h"
 #include "Transaction.h"
 
@@ -82,7 +83,7 @@ constexpr long isc_network_error = 335544721;
 constexpr long isc_instance_conflict = 335545107;
 
 // Why the database cannot be reached, in the user's words, where it is known.
-QString reason(const QString &connection, const DbError &e)
+QString reason(const QString &connection, const QString &user, const DbError &e)
 {
     if (e.hasCode(isc_instance_conflict))
         return QStringLiteral("outro programa está usando o arquivo neste computador");
@@ -91,20 +92,24 @@ QString reason(const QString &connection, const DbError &e)
     if (e.hasCode(isc_network_error))
         return QStringLiteral("o servidor não foi encontrado ou não atendeu");
     if (e.hasCode(isc_login))
-        return QStringLiteral("o usuário ou a senha foram recusados");
+        return QStringLiteral("o servidor recusou o usuário %1 com a senha dada. O usuário e a senha do banco de dados "
+                              "são os das chaves usuario e senha da seção [banco] de %2")
+            .arg(user, Paths::configFileShown());
     if (isLocal(connection)) {
         const QFileInfo file(connection);
         if (!file.exists())
             return QStringLiteral("o arquivo não existe");
         if (e.hasCode(isc_no_priv) || !file.isReadable() || !file.isWritable())
             return QStringLiteral("não há permissão para ler e gravar o arquivo");
+    } else if (e.hasCode(isc_no_priv)) {
+        return QStringLiteral("o servidor não dá ao usuário %1 permissão para isso").arg(user);
     }
     return QString();
 }
 
-DbError unreachable(const QString &connection, const DbError &e)
+DbError unreachable(const QString &connection, const QString &user, const DbError &e)
 {
-    const QString why = reason(connection, e);
+    const QString why = reason(connection, user, e);
     return DbError::unreachable(QStringLiteral("Não foi possível abrir o banco de dados %1%2.\n\nMensagem do Firebird:\n%3")
                                     .arg(connection, why.isEmpty() ? QString() : QStringLiteral(": ") + why, e.message()),
                                 e);
@@ -175,7 +180,7 @@ void Database::open()
         // The client's own limit on connecting may end the wait first, in its own words.
         if (m_link && m_timeout > 0 && clock.elapsed() >= m_timeout * 1000)
             throw DbError::unreachable(QStringLiteral("Não foi possível abrir o banco de dados %1: %2.").arg(m_connection, noAnswer(m_timeout)), e);
-        throw unreachable(m_connection, e);
+        throw unreachable(m_connection, m_user, e);
     }
     m_failureSaid = false;
     emit opened();
@@ -308,15 +313,22 @@ void Database::create(const QString &connection, const QString &user, const QStr
 {
     if (isLocal(connection) && QFile::exists(connection))
         throw DbError(QStringLiteral("O arquivo de banco de dados já existe: %1").arg(connection));
-    fb::call([&](ThrowStatusWrapper &st) {
-        ProviderCall call{connectionParameters(st, user, password)};
-        call.dpb->insertInt(&st, isc_dpb_sql_dialect, 1);
-        call.dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
-        call.dpb->insertInt(&st, isc_dpb_page_size, 8192);
-        IAttachment *att = call.provider->createDatabase(&st, local8(connection).constData(),
-                                                         call.dpb->getBufferLength(&st), call.dpb->getBuffer(&st));
-        att->detach(&st);
-    });
+    try {
+        fb::call([&](ThrowStatusWrapper &st) {
+            ProviderCall call{connectionParameters(st, user, password)};
+            call.dpb->insertInt(&st, isc_dpb_sql_dialect, 1);
+            call.dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
+            call.dpb->insertInt(&st, isc_dpb_page_size, 8192);
+            IAttachment *att = call.provider->createDatabase(&st, local8(connection).constData(),
+                                                             call.dpb->getBufferLength(&st), call.dpb->getBuffer(&st));
+            att->detach(&st);
+        });
+    } catch (const DbError &e) {
+        const QString why = reason(connection, user, e);
+        if (why.isEmpty())
+            throw;
+        throw DbError(QStringLiteral("%1.\n\nMensagem do Firebird:\n%2").arg(why, e.message()), e.codes(), e.sqlCode());
+    }
 }
 
 void Database::shutdownEngine()

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace IniSettings {
@@ -42,6 +43,43 @@ int serverTimeout()
     bool ok = false;
     const int seconds = value(QStringLiteral("config"), QStringLiteral("tempolimite")).toInt(&ok);
     return ok && seconds > 0 ? seconds : Database::defaultTimeout;
+}
+
+QString databaseUser()
+{
+    const QString user = value(QStringLiteral("banco"), QStringLiteral("usuario"));
+    return user.isEmpty() ? Paths::databaseUser() : user;
+}
+
+QString databasePassword()
+{
+    const QString password = value(QStringLiteral("banco"), QStringLiteral("senha"));
+    return password.isEmpty() ? Paths::databasePassword() : password;
+}
+
+QString exposedPasswordWarning()
+{
+    const QFileInfo file(Paths::configFile());
+    if (!file.isFile())
+        return QString();
+    const QFile::Permissions others = QFile::ReadGroup | QFile::ReadOther;
+    if (!(file.permissions() & others))
+        return QString();
+    QStringList sections;
+    for (const QString &section : {QStringLiteral("banco"), QStringLiteral("email")}) {
+        if (!value(section, QStringLiteral("senha")).isEmpty())
+            sections << QLatin1Char('[') + section + QLatin1Char(']');
+    }
+    if (sections.isEmpty())
+        return QString();
+    // The command as typed in a terminal: the whole path, quoted when the shell would split it.
+    QString path = file.absoluteFilePath();
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+-]+$"));
+    if (!plain.match(path).hasMatch())
+        path = QLatin1Char('\'') + path.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+    return QStringLiteral("O arquivo %1 guarda a senha de %2, e outros usuários deste computador podem lê-lo.\n\n"
+                          "Para que só você possa lê-lo, execute num terminal:\n\nchmod 600 %3")
+        .arg(Paths::configFileShown(), sections.join(QStringLiteral(" e ")), path);
 }
 
 }  // namespace IniSettings

@@ -12,4 +12,13 @@ inline QString printerPort() { return value(QStringLiteral("config"), QStringLit
 // "tempolimite"; Database::defaultTimeout unless a positive whole number is given.
 int serverTimeout();
 
+// The database's user and password, section "banco", keys "usuario" and "senha":
+// each one missing or empty is the program's own (Paths::databaseUser/Password).
+QString databaseUser();
+QString databasePassword();
+
+// Why config.ini must not stay as it is, or empty: a file that holds a password
+// ([banco] or [email] "senha") and that other users of this computer can read.
+QString exposedPasswordWarning();
+
 }  // namespace IniSettings

@@ -24,6 +24,13 @@ QString connectionString()
 
 QString configFile() { return dataDir() + QStringLiteral("/config.ini"); }
 
+QString configFileShown()
+{
+    const QString file = QDir::cleanPath(configFile());
+    const QString home = QDir::homePath();
+    return file.startsWith(home + QLatin1Char('/')) ? QLatin1Char('~') + file.mid(home.size()) : file;
+}
+
 void prepareFirebirdEnvironment()
 {
     if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))

@@ -12,8 +12,11 @@ QString dataDir();
 QString databaseFile();
 QString connectionString();
 QString configFile();
+// config.ini as the user finds it in a message: under the home folder from "~".
+QString configFileShown();
 
-// The fixed credentials of the database.
+// The program's own user and password, for a config.ini that names none
+// (IniSettings::databaseUser and databasePassword).
 inline QString databaseUser() { return QStringLiteral("SYSDBA"); }
 inline QString databasePassword() { return QStringLiteral("dudidozur"); }
 

@@ -2,7 +2,6 @@
 
 #include "Paths.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -26,14 +25,6 @@ bool isWindowsForm(const QString &port)
     static const QRegularExpression form(QStringLiteral("^(\\\\\\\\|[A-Za-z]:\\\\|(LPT\\d|COM\\d+|PRN|USB\\d+):?$)"),
                                          QRegularExpression::CaseInsensitiveOption);
     return form.match(port).hasMatch();
-}
-
-// The settings file as the user finds it, under the home folder from "~".
-QString configIni()
-{
-    const QString file = QDir::cleanPath(Paths::configFile());
-    const QString home = QDir::homePath();
-    return file.startsWith(home + QLatin1Char('/')) ? QLatin1Char('~') + file.mid(home.size()) : file;
 }
 
 // What CUPS accepts as the name of a queue.
@@ -104,12 +95,12 @@ bool LabelPort::send(const QString &port, const QByteArray &bytes, QString *erro
     const QString windowsForm = QStringLiteral(
         "\"%1\" é uma porta do Windows, que não existe neste computador. Em %2, seção [config], chave "
         "impressora, informe o dispositivo da impressora (por exemplo /dev/usb/lp0) ou o nome da sua fila de "
-        "impressão no CUPS.").arg(port, configIni());
+        "impressão no CUPS.").arg(port, Paths::configFileShown());
 
     if (port.isEmpty()) {
         *error = QStringLiteral("A porta da impressora de etiquetas não está configurada. Em %1, seção "
                                 "[config], chave impressora, informe o dispositivo da impressora (por exemplo "
-                                "/dev/usb/lp0) ou o nome da sua fila de impressão no CUPS.").arg(configIni());
+                                "/dev/usb/lp0) ou o nome da sua fila de impressão no CUPS.").arg(Paths::configFileShown());
         return false;
     }
     QString reason;

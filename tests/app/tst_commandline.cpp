@@ -1,3 +1,8 @@
+#include "Paths.h"
+#include "Query.h"
+#include "TestDatabase.h"
+#include "TestFiles.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -11,6 +16,8 @@ class TestCommandLine : public QObject
 
 private slots:
     void createsOnceAndNeverOverwrites();
+    void createsOnTheServerAsTheConfiguredUser_data();
+    void createsOnTheServerAsTheConfiguredUser();
     void answersWithoutADisplay_data();
     void answersWithoutADisplay();
     void desktopEntryInstalled();
@@ -25,12 +32,15 @@ struct Outcome
     QString err;
 };
 
-Outcome runLumarel(const QStringList &arguments, const QString &dataDir)
+Outcome runLumarel(const QStringList &arguments, const QString &dataDir, const QString &database = QString())
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUILMARK_DIR"), dataDir);
-    env.remove(QStringLiteral("QUILMARK_DATABASE"));
+    if (database.isEmpty())
+        env.remove(QStringLiteral("QUILMARK_DATABASE"));
+    else
+        env.insert(QStringLiteral("QUILMARK_DATABASE"), database);
     for (const char *display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QLatin1String(display));
     p.setProcessEnvironment(env);
@@ -67,6 +77,51 @@ void TestCommandLine::createsOnceAndNeverOverwrites()
     QCOMPARE(outcome.exitCode, 1);
     QVERIFY2(outcome.err.contains(QStringLiteral("já existe")), qPrintable(outcome.err));
     QCOMPARE(contents(file), created);
+}
+
+// On a server whose SYSDBA has a password of the shop's own, the database is
+// created by the user config.ini names, who owns it; the program's own user
+// and password are refused, in words that say where the right ones go.
+void TestCommandLine::createsOnTheServerAsTheConfiguredUser_data()
+{
+    QTest::addColumn<bool>("keys");
+    QTest::newRow("the shop's user in config.ini") << true;
+    QTest::newRow("no keys: the program's own") << false;
+}
+
+void TestCommandLine::createsOnTheServerAsTheConfiguredUser()
+{
+    QFETCH(bool, keys);
+    const QString port = qEnvironmentVariable("LUMAREL_TEST_SERVER_PORT");
+    if (port.isEmpty() || TestDatabase::user() == Paths::databaseUser())
+        QSKIP("scripts/test starts the server with a user of the shop's own (LUMAREL_TEST_SERVER_PORT, LUMAREL_TEST_SERVER_USER)");
+    QTemporaryDir data;
+    if (keys)
+        QVERIFY(TestFiles::writeConfig(data.path(), "[config]\ntempolimite=10\n"));
+    const QString database = QStringLiteral("localhost/%1:%2").arg(port, data.filePath(QStringLiteral("LOJA.FDB")));
+    const Outcome outcome = runLumarel({QStringLiteral("--create-database")}, data.path(), database);
+    if (!keys) {
+        QCOMPARE(outcome.exitCode, 1);
+        QVERIFY2(outcome.err.contains(QStringLiteral("o servidor recusou o usuário SYSDBA com a senha dada. O usuário e a senha "
+                                                     "do banco de dados são os das chaves usuario e senha da seção [banco] de "))
+                     && outcome.err.contains(data.filePath(QStringLiteral("config.ini"))),
+                 qPrintable(outcome.err));
+        QVERIFY(!QFile::exists(data.filePath(QStringLiteral("LOJA.FDB"))));
+        return;
+    }
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
+    Database db;
+    db.setConnectionString(database);
+    db.setCredentials(TestDatabase::user(), TestDatabase::password());
+    Transaction tr(&db);
+    Query q(&db, &tr);
+    q.setSql(QStringLiteral("select trim(MON$OWNER) as OWNER, (select count(*) from KIT) as KITS, "
+                            "(select count(*) from SEC$USERS where SEC$USER_NAME = CURRENT_USER and SEC$ADMIN) as IS_ADMIN "
+                            "from MON$DATABASE"));
+    q.open();
+    QCOMPARE(q.value(QStringLiteral("OWNER")).toString(), TestDatabase::user());
+    QCOMPARE(q.value(QStringLiteral("KITS")).toInt(), 0);  // the tables are there, empty
+    QCOMPARE(q.value(QStringLiteral("IS_ADMIN")).toInt(), 0);  // and the owner is no administrator of the server
 }
 
 void TestCommandLine::answersWithoutADisplay_data()

@@ -1,5 +1,6 @@
 #include "DbError.h"
 #include "MemoryTable.h"
+#include "Paths.h"
 #include "Query.h"
 #include "TestDatabase.h"
 
@@ -44,6 +45,7 @@ private slots:
     void displayText();
     void unreachableDatabaseGivesClientMessage_data();
     void unreachableDatabaseGivesClientMessage();
+    void wrongPasswordRefusedByServer_data();
     void wrongPasswordRefusedByServer();
     void secondProcessOnEmbeddedFileGetsEngineMessage();
     void namesSortAsPeopleExpect();
@@ -631,7 +633,7 @@ void TestQuery::unreachableDatabaseGivesClientMessage()
     TestDatabase t;
     Database db;
     db.setConnectionString(prefix.isEmpty() ? t.connectionString() + suffix : prefix + t.file());
-    db.setCredentials(QStringLiteral("SYSDBA"), QStringLiteral("dudidozur"));
+    db.setCredentials(TestDatabase::user(), TestDatabase::password());
     Transaction tr(&db);
     Query q(&db, &tr);
     q.setSql(QStringLiteral("select * from KIT"));
@@ -650,19 +652,38 @@ void TestQuery::unreachableDatabaseGivesClientMessage()
     QVERIFY(!QFile::exists(t.file() + QStringLiteral(".missing")));  // never created on its own
 }
 
+// On the test server SYSDBA holds a password of its own: the program's own pair
+// is refused there as a wrong password is, in words that say where the right
+// ones go.
+void TestQuery::wrongPasswordRefusedByServer_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("the program's own") << Paths::databaseUser() << Paths::databasePassword();
+    QTest::newRow("the shop's user, a wrong password") << TestDatabase::user() << QStringLiteral("errada");
+}
+
 void TestQuery::wrongPasswordRefusedByServer()
 {
-    if (TestDatabase::server().isEmpty())
-        QSKIP("the embedded engine does not check passwords");
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    if (TestDatabase::server().isEmpty() || TestDatabase::user() == Paths::databaseUser())
+        QSKIP("the embedded engine does not check passwords; the test server has a user of the shop's own");
     TestDatabase t;
     Database db;
     db.setConnectionString(t.connectionString());
-    db.setCredentials(QStringLiteral("SYSDBA"), QStringLiteral("wrong"));
+    db.setCredentials(user, password);
     try {
         db.open();
         QFAIL("the server accepted a wrong password");
     } catch (const DbError &e) {
         QVERIFY2(e.hasCode(335544472), qPrintable(e.message()));  // isc_login
+        QVERIFY(e.isUnreachable());
+        QVERIFY2(e.message().startsWith(QStringLiteral("Não foi possível abrir o banco de dados %1: o servidor recusou o usuário "
+                                                       "%2 com a senha dada. O usuário e a senha do banco de dados são os das "
+                                                       "chaves usuario e senha da seção [banco] de %3.")
+                                            .arg(t.connectionString(), user, Paths::configFileShown())),
+                 qPrintable(e.message()));
     }
 }
 
@@ -731,7 +752,7 @@ void TestQuery::statementsFollowTheDatabaseDialect()
          {std::tuple{current.connectionString(), 1, 3.5}, std::tuple{file, 3, 3.0}}) {
         Database db;
         db.setConnectionString(connection);
-        db.setCredentials(QStringLiteral("SYSDBA"), QStringLiteral("dudidozur"));
+        db.setCredentials(TestDatabase::user(), TestDatabase::password());
         Transaction tr(&db);
         Query q(&db, &tr);
         q.setSql(QStringLiteral("select 7/2 as r from rdb$database"));
