@@ -1,6 +1,7 @@
 #include "Query.h"
 #include "Relay.h"
 #include "TestDatabase.h"
+#include "TestFiles.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -61,10 +62,7 @@ void TestSignals::silentServerEndsWithinTheTimeLimit()
     TestDatabase t;
     Relay relay(server, false);
     QTemporaryDir data;
-    QFile config(data.filePath(QStringLiteral("config.ini")));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(QByteArrayLiteral("[config]\ntempolimite=") + QByteArray::number(kLimit) + '\n');
-    config.close();
+    QVERIFY(TestFiles::writeConfig(data.path(), QByteArrayLiteral("[config]\ntempolimite=") + QByteArray::number(kLimit) + '\n'));
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUILMARK_DIR"), data.path());

@@ -191,7 +191,7 @@ void TestBackup::init()
 
 DatabaseAccess TestBackup::access(const TestDatabase &t) const
 {
-    return DatabaseAccess{t.connectionString(), Paths::databaseUser(), Paths::databasePassword(), 10};
+    return DatabaseAccess{t.connectionString(), TestDatabase::user(), TestDatabase::password(), 10};
 }
 
 // A copy and its restore give back every row, column for column, blobs whole;
@@ -470,11 +470,11 @@ void TestBackup::copyOfAnEarlierVersionRestores()
 {
     const QString earlier = m_dataDir.filePath(QStringLiteral("ANTIGO.FDB"));
     QFile::remove(earlier);
-    Database::create(earlier, Paths::databaseUser(), Paths::databasePassword());
+    Database::create(earlier, TestDatabase::user(), TestDatabase::password());
     {
         Database db;
         db.setConnectionString(earlier);
-        db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+        db.setCredentials(TestDatabase::user(), TestDatabase::password());
         Schema::createTables(db);
         Transaction tr(&db);
         Query q(&db, &tr);

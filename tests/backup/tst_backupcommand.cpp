@@ -62,7 +62,7 @@ Outcome lumarel(const QStringList &arguments, const QString &dataDir, const QStr
 
 DatabaseAccess access(const TestDatabase &t)
 {
-    return DatabaseAccess{t.connectionString(), Paths::databaseUser(), Paths::databasePassword(), 10};
+    return DatabaseAccess{t.connectionString(), TestDatabase::user(), TestDatabase::password(), 10};
 }
 
 void seed(TestDatabase &t)

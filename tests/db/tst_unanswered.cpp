@@ -70,7 +70,7 @@ void TestUnanswered::neverAnsweringServer()
     FreezingProxy silent(0, true);
     Database db;
     db.setConnectionString(QStringLiteral("127.0.0.1/%1:/dados/LUMAREL.FDB").arg(silent.port()));
-    db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    db.setCredentials(TestDatabase::user(), TestDatabase::password());
     db.setTimeout(kLimit);
     Transaction tr(&db);
     Query q(&db, &tr);
@@ -98,7 +98,7 @@ void TestUnanswered::serverThatStopsAnswering()
     FreezingProxy proxy(serverPort, false);
     Database db;
     db.setConnectionString(QStringLiteral("127.0.0.1/%1:%2").arg(proxy.port()).arg(t.file()));
-    db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    db.setCredentials(TestDatabase::user(), TestDatabase::password());
     db.setTimeout(kLimit);
     Transaction tr(&db);
     Query q(&db, &tr);

@@ -33,7 +33,7 @@ struct Desktop
         : db(std::make_unique<Database>()), tr(std::make_unique<Transaction>(db.get()))
     {
         db->setConnectionString(connection);
-        db->setCredentials(Paths::databaseUser(), Paths::databasePassword());
+        db->setCredentials(TestDatabase::user(), TestDatabase::password());
         db->setTimeout(timeout);
     }
 };

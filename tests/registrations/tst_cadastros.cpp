@@ -467,7 +467,7 @@ void TestCadastros::serverStopsAnsweringOnSave()
     FreezingProxy proxy(quint16(server.section(QLatin1Char('/'), 1).toUInt()), false);
     Database db;
     db.setConnectionString(QStringLiteral("127.0.0.1/%1:%2").arg(proxy.port()).arg(m_db->file()));
-    db.setCredentials(QStringLiteral("SYSDBA"), QStringLiteral("dudidozur"));
+    db.setCredentials(TestDatabase::user(), TestDatabase::password());
     db.setTimeout(2);
     Transaction tr(&db);
     TFCadVendedor w(&db, &tr);

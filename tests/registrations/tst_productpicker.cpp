@@ -493,7 +493,7 @@ void TestProductPicker::knownBarcodeAfterAFailedConnection()
     m_relay = std::make_unique<Relay>(server, false);
     m_relayed = std::make_unique<Database>();
     m_relayed->setConnectionString(QStringLiteral("127.0.0.1/%1:%2").arg(m_relay->port()).arg(m_serverDb->file()));
-    m_relayed->setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    m_relayed->setCredentials(TestDatabase::user(), TestDatabase::password());
     m_relayed->setTimeout(1);
     m_relayedTr = std::make_unique<Transaction>(m_relayed.get());
     m_w = open(m_relayed.get(), m_relayedTr.get(), ProductPicker::Options::purchases());

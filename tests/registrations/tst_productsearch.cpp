@@ -261,10 +261,10 @@ void TestProductSearch::earlierDatabaseGetsItsWordIndex()
         QSKIP("the file is made here, for the embedded engine");
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("ANTIGO.FDB"));
-    Database::create(file, Paths::databaseUser(), Paths::databasePassword());
+    Database::create(file, TestDatabase::user(), TestDatabase::password());
     Database db;
     db.setConnectionString(file);
-    db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    db.setCredentials(TestDatabase::user(), TestDatabase::password());
     Schema::createTables(db);
     Transaction tr(&db);
     fill(db, tr);

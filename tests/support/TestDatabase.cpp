@@ -18,7 +18,7 @@ QString templateFile()
         const QString path = QDir::tempPath() + QStringLiteral("/lumarel-template-%1.fdb").arg(QCoreApplication::applicationPid());
         QFile::remove(path);
         try {
-            Schema::createDatabase(path, Paths::databaseUser(), Paths::databasePassword());
+            Schema::createDatabase(path, TestDatabase::user(), TestDatabase::password());
         } catch (const DbError &e) {
             qFatal("cannot create the template database: %s", qPrintable(e.message()));
         }
@@ -37,7 +37,7 @@ TestDatabase::TestDatabase()
                                  | QFile::ReadOther | QFile::WriteOther);
     m_db = std::make_unique<Database>();
     m_db->setConnectionString(connectionString());
-    m_db->setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    m_db->setCredentials(user(), password());
     m_tr = std::make_unique<Transaction>(m_db.get());
 }
 
@@ -56,6 +56,18 @@ QString TestDatabase::server()
 }
 
 bool TestDatabase::serverWanted() { return qEnvironmentVariableIsSet("LUMAREL_TEST_VIA_SERVER"); }
+
+QString TestDatabase::user()
+{
+    const QString user = qEnvironmentVariable("LUMAREL_TEST_SERVER_USER");
+    return user.isEmpty() ? Paths::databaseUser() : user;
+}
+
+QString TestDatabase::password()
+{
+    const QString password = qEnvironmentVariable("LUMAREL_TEST_SERVER_PASSWORD");
+    return password.isEmpty() ? Paths::databasePassword() : password;
+}
 
 QString TestDatabase::connectionString() const
 {
@@ -77,7 +89,7 @@ std::unique_ptr<Database> TestDatabase::openOtherConnection() const
 {
     auto other = std::make_unique<Database>();
     other->setConnectionString(connectionString());
-    other->setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    other->setCredentials(user(), password());
     other->open();
     return other;
 }

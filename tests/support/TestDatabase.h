@@ -22,6 +22,11 @@ public:
     static QString server();
     // The test was registered for the server but no server runs (ctest by hand).
     static bool serverWanted();
+    // Who the tests connect as: the shop's own user of the test server, who owns
+    // the template and is no administrator there (LUMAREL_TEST_SERVER_USER and
+    // LUMAREL_TEST_SERVER_PASSWORD, from scripts/test), else the program's own.
+    static QString user();
+    static QString password();
 
     QString file() const { return m_file; }
     QString connectionString() const;
