@@ -239,6 +239,9 @@ void TFrmPrincipal::FormActivate()
     if (feitologin)
         return;
     feitologin = true;  // set first: the login's own activation must not ask again
+    const QString exposed = IniSettings::exposedPasswordWarning();
+    if (!exposed.isEmpty())
+        MessageBoxes::warning(this, exposed);
     TFUntLogin login(this);
     login.exec();
 }

@@ -32,6 +32,10 @@ bool show(QWidget *parent, Kind kind, const QString &title, const QString &text)
         box.button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
         box.button(QMessageBox::No)->setText(QStringLiteral("&Não"));
         break;
+    case Kind::Warning:
+        box.setIcon(QMessageBox::Warning);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
     case Kind::Error:
         box.setIcon(QMessageBox::Critical);
         box.setStandardButtons(QMessageBox::Ok);
@@ -55,6 +59,8 @@ bool confirm(QWidget *parent, const QString &text)
 {
     return show(parent, Kind::Question, QStringLiteral("Confirmação"), text);
 }
+
+void warning(QWidget *parent, const QString &text) { show(parent, Kind::Warning, appTitle(), text); }
 
 void error(QWidget *parent, const QString &text) { show(parent, Kind::Error, appTitle(), text); }
 

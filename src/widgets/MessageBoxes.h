@@ -7,11 +7,11 @@ class Database;
 class DbError;
 
 // Every message box of the program goes through here: plain information with an
-// OK button, the Yes/No question titled "Confirmação", and errors. Tests install
+// OK button, the Yes/No question titled "Confirmação", warnings and errors. Tests install
 // a Presenter that records what was shown and answers in place of the user.
 namespace MessageBoxes {
 
-enum class Kind { Information, Question, Error };
+enum class Kind { Information, Question, Warning, Error };
 
 class Presenter
 {
@@ -23,6 +23,7 @@ public:
 
 void information(QWidget *parent, const QString &text);
 bool confirm(QWidget *parent, const QString &text);  // true on Yes
+void warning(QWidget *parent, const QString &text);  // the program goes on
 void error(QWidget *parent, const QString &text);
 
 // Where a window passes over an error by design (a list that does not open),

@@ -46,6 +46,7 @@ private slots:
     void printerPortFromIni();
     void serverTimeoutFromIni_data();
     void serverTimeoutFromIni();
+    void loginShownOnceAtFirstActivation_data();
     void loginShownOnceAtFirstActivation();
     void exitAsksFirst();
     void resizeKeepsHelpPictureAtTheRight();
@@ -251,9 +252,30 @@ void TestMainWindow::serverTimeoutFromIni()
     QCOMPARE(w.DBJoias.timeout(), seconds);
 }
 
+// A config.ini that other users can read and that holds a password is said
+// once, before the login, and the program goes on.
+void TestMainWindow::loginShownOnceAtFirstActivation_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<bool>("exposed");
+    QTest::newRow("no config.ini") << QByteArray() << false;
+    QTest::newRow("a password others can read") << QByteArray("[email]\nsenha=correio\n") << true;
+}
+
 void TestMainWindow::loginShownOnceAtFirstActivation()
 {
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, exposed);
+    if (!ini.isEmpty()) {
+        QFile f(m_dataDir.filePath(QStringLiteral("config.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini);
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    MessageRecorder messages;
     int logins = 0;
+    qsizetype saidBeforeLogin = -1;
     // Answers each login that appears with the right entries.
     QTimer answer;
     connect(&answer, &QTimer::timeout, this, [&] {
@@ -262,6 +284,7 @@ void TestMainWindow::loginShownOnceAtFirstActivation()
             return;
         login->setProperty("answered", true);
         ++logins;
+        saidBeforeLogin = messages.shown().size();
         QTest::keyClicks(login->EDTUsu, QStringLiteral("zizi"));
         QTest::keyClicks(login->EDTSenha, QStringLiteral("zizi"));
         QTest::mouseClick(login->BBConfirmar, Qt::LeftButton);
@@ -281,6 +304,13 @@ void TestMainWindow::loginShownOnceAtFirstActivation()
     QCOMPARE(logins, 1);
     QCOMPARE(m_terminations, 0);
     QVERIFY(w.isVisible());
+    QCOMPARE(messages.shown().size(), exposed ? 1 : 0);
+    QCOMPARE(saidBeforeLogin, messages.shown().size());
+    if (exposed) {
+        QCOMPARE(messages.shown().first().kind, MessageBoxes::Kind::Warning);
+        QVERIFY2(messages.lastText().contains(QStringLiteral("chmod 600 ") + m_dataDir.filePath(QStringLiteral("config.ini"))),
+                 qPrintable(messages.lastText()));
+    }
 }
 
 void TestMainWindow::exitAsksFirst()
@@ -598,11 +628,11 @@ void TestMainWindow::listItemsShowTheirReports()
 void TestMainWindow::earlierDatabaseIsBroughtUpToDateWhenOpened()
 {
     const QString file = m_dataDir.filePath(QStringLiteral("ANTIGO.FDB"));
-    Database::create(file, Paths::databaseUser(), Paths::databasePassword());
+    Database::create(file, TestDatabase::user(), TestDatabase::password());
     {
         Database old;
         old.setConnectionString(file);
-        old.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+        old.setCredentials(TestDatabase::user(), TestDatabase::password());
         Schema::createTables(old);
         Transaction tr(&old);
         Query q(&old, &tr);
