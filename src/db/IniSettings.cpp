@@ -77,9 +77,10 @@ QString exposedPasswordWarning()
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+-]+$"));
     if (!plain.match(path).hasMatch())
         path = QLatin1Char('\'') + path.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
-    return QStringLiteral("O arquivo %1 guarda a senha de %2, e outros usuários deste computador podem lê-lo.\n\n"
+    const QString which = sections.size() == 1 ? QStringLiteral("a senha da seção ") : QStringLiteral("as senhas das seções ");
+    return QStringLiteral("O arquivo %1 guarda %2, e outros usuários deste computador podem lê-lo.\n\n"
                           "Para que só você possa lê-lo, execute num terminal:\n\nchmod 600 %3")
-        .arg(Paths::configFileShown(), sections.join(QStringLiteral(" e ")), path);
+        .arg(Paths::configFileShown(), which + sections.join(QStringLiteral(" e ")), path);
 }
 
 }  // namespace IniSettings

@@ -35,11 +35,14 @@ struct Outcome
     QString err;
 };
 
-// The data folder holds config.ini; the database is the test's, reached as
-// the test reaches it (its file, or through the server). A wrapper is a shell
-// command that ends by running "$@".
+// The data folder holds config.ini (one with the tests' user alone when the
+// test wrote none); the database is the test's, reached as the test reaches it
+// (its file, or through the server). A wrapper is a shell command that ends by
+// running "$@".
 Outcome lumarel(const QStringList &arguments, const QString &dataDir, const QString &connection, const QString &wrapper = QString())
 {
+    if (!QFile::exists(QDir(dataDir).filePath(QStringLiteral("config.ini"))) && !TestFiles::writeConfig(dataDir, {}))
+        qFatal("cannot write config.ini in %s", qPrintable(dataDir));
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUILMARK_DIR"), dataDir);
@@ -251,6 +254,7 @@ void TestBackupCommand::signalStopsTheCopy()
     }
     t.db().close();
     QTemporaryDir data;
+    QVERIFY(TestFiles::writeConfig(data.path(), {}));
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUILMARK_DIR"), data.path());

@@ -136,7 +136,7 @@ void TestBackupWindows::initTestCase()
 void TestBackupWindows::init()
 {
     QDir(m_folder).removeRecursively();
-    QFile::remove(m_data.filePath(QStringLiteral("config.ini")));
+    QVERIFY(TestFiles::writeConfig(m_data.path(), {}));  // the tests' user alone
     m_db = std::make_unique<TestDatabase>();
     // Each test starts from the same filled database, a copy of the file.
     QVERIFY(QFile::remove(m_db->file()));

@@ -73,16 +73,16 @@ void TestCredentials::passwordOnShow_data()
 {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<int>("permissions");
-    QTest::addColumn<QString>("holding");  // empty: no warning
+    QTest::addColumn<QString>("holding");  // what the warning says the file holds; empty: no warning
 
     const QFile::Permissions everyone = kOwnerOnly | QFile::ReadGroup | QFile::ReadOther;
     const QByteArray both("[email]\nsenha=correio\n[banco]\nusuario=LOJA\nsenha=segredo\n");
-    QTest::newRow("both, read by all") << both << int(everyone) << "[banco] e [email]";
+    QTest::newRow("both, read by all") << both << int(everyone) << "as senhas das seções [banco] e [email]";
     QTest::newRow("both, owner only") << both << int(kOwnerOnly) << "";
     QTest::newRow("database's, read by the group")
-        << QByteArray("[banco]\nsenha=segredo\n") << int(kOwnerOnly | QFile::ReadGroup) << "[banco]";
+        << QByteArray("[banco]\nsenha=segredo\n") << int(kOwnerOnly | QFile::ReadGroup) << "a senha da seção [banco]";
     QTest::newRow("e-mail's, read by others") << QByteArray("[email]\nsenha=correio\n") << int(kOwnerOnly | QFile::ReadOther)
-                                              << "[email]";
+                                              << "a senha da seção [email]";
     QTest::newRow("no password") << QByteArray("[banco]\nusuario=LOJA\n[config]\nimpressora=ARGOX\n") << int(everyone) << "";
     QTest::newRow("an empty password") << QByteArray("[email]\nsenha=\n") << int(everyone) << "";
     QTest::newRow("a password in another section") << QByteArray("[config]\nsenha=x\n") << int(everyone) << "";
@@ -99,7 +99,7 @@ void TestCredentials::passwordOnShow()
         QCOMPARE(warning, QString());
         return;
     }
-    QVERIFY2(warning.contains(QStringLiteral("guarda a senha de ") + holding), qPrintable(warning));
+    QVERIFY2(warning.contains(QStringLiteral(" guarda ") + holding + QStringLiteral(", e outros")), qPrintable(warning));
     // The command to type, with the whole path quoted for the shell (the folder has a space).
     const QString command = QStringLiteral("chmod 600 '") + QFileInfo(Paths::configFile()).absoluteFilePath() + QLatin1Char('\'');
     QVERIFY2(warning.endsWith(command), qPrintable(warning));
