@@ -26,14 +26,20 @@ void HouseStyle::addRules(ReportBand &band, qreal firstTop, qreal secondTop, qre
 
 void HouseStyle::addColumn(ReportBand &headings, qreal headingTop, ReportBand &detail, const Column &column)
 {
-    ReportElement &values = detail.field(column.field).at(column.left, 0).width(column.width).font(7).format(column.format);
+    addValues(detail, column);
     ReportElement &heading = headings.text(column.heading).font(8, true);
-    if (column.rightAligned) {
-        values.alignRight();
+    if (column.rightAligned)
         heading.endingAt(column.left + column.width, headingTop);
-    } else {
+    else
         heading.at(column.left, headingTop);
-    }
+}
+
+ReportElement &HouseStyle::addValues(ReportBand &detail, const Column &column)
+{
+    ReportElement &values = detail.field(column.field).at(column.left, 0).width(column.width).font(7).format(column.format);
+    if (column.rightAligned)
+        values.alignRight();
+    return values;
 }
 
 void HouseStyle::addFooter(ReportBand &band, qreal ruleLeft, qreal ruleRight)

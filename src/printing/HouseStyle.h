@@ -5,6 +5,7 @@
 #include <functional>
 
 class ReportBand;
+class ReportElement;
 
 // The heading, column and footer conventions every printed report of the system
 // follows: the product line, the licensee and the report's title on the left,
@@ -52,6 +53,8 @@ public:
     // field (Arial 7) at the top of 'detail'. A right-aligned column's heading ends
     // where its values end.
     static void addColumn(ReportBand &headings, qreal headingTop, ReportBand &detail, const Column &column);
+    // The column's values alone, in another band of the same layout.
+    static ReportElement &addValues(ReportBand &detail, const Column &column);
 
     // The foot of every page: 8.7 mm, a rule at 3.4 mm (from 3.4 to 192.9 mm unless
     // given) and the maker's line (Arial 10) at 36.5 mm, 4.7 mm from the band's top.

@@ -62,3 +62,11 @@ QVariant Report::value(const QString &fieldName) const
         return m_dataSet->value(m_running->currentRow(), m_dataSet->fieldIndex(field.name()));
     return field.value();
 }
+
+ReportBand::Condition Report::when(const QString &fieldName, std::function<bool(const QVariant &)> test) const
+{
+    return [this, fieldName, test = std::move(test)](int row) {
+        const int column = m_dataSet->fieldIndex(fieldName);
+        return test(column < 0 ? QVariant() : m_dataSet->value(row, column));
+    };
+}

@@ -68,6 +68,9 @@ public:
     void setText(const QString &elementName, const QString &text);
     QVariant value(const QString &fieldName) const;
 
+    // A condition for ReportBand::printWhen: the test of a field of the row.
+    ReportBand::Condition when(const QString &fieldName, std::function<bool(const QVariant &)> test) const;
+
 private:
     friend class ReportLayout;
     friend class ReportRun;

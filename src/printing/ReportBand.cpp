@@ -1,5 +1,22 @@
 #include "ReportBand.h"
 
+ReportBand::ReportBand() = default;
+
+ReportBand::~ReportBand() = default;
+
+ReportBand &ReportBand::printWhen(Condition condition)
+{
+    m_condition = std::move(condition);
+    return *this;
+}
+
+ReportBand &ReportBand::next()
+{
+    if (!m_next)
+        m_next = std::make_unique<ReportBand>();
+    return *m_next;
+}
+
 ReportElement &ReportBand::add(ReportElement::Kind kind, const QString &textOrField)
 {
     m_elements.push_back(std::make_unique<ReportElement>(kind, textOrField));
@@ -36,5 +53,5 @@ ReportElement *ReportBand::find(const QString &name) const
         if (e->name() == name)
             return e.get();
     }
-    return nullptr;
+    return m_next ? m_next->find(name) : nullptr;
 }

@@ -43,6 +43,9 @@ ReportLayout::PreparedBand ReportLayout::prepare(const ReportBand &band, BandRea
     prepared.empty = band.isEmpty();
     prepared.part = part;
     prepared.level = level;
+    prepared.band = &band;
+    if (const ReportBand *following = band.following())
+        prepared.following.push_back(prepare(*following, part, level));
     for (const auto &e : band.elements()) {
         Prepared p;
         p.element = e.get();
@@ -101,18 +104,31 @@ int ReportLayout::changeLevel(int row)
 
 qreal ReportLayout::measureGroup(int level, int row, int *end)
 {
-    qreal height = m_groupHeaders[level].height + m_groupFooters[level].height;
+    qreal height = heightFor(m_groupHeaders[level], row);
     const bool innermost = level == m_groupColumns.size() - 1;
     int r = row;
     do {
         if (innermost) {
-            height += m_detail.height;
+            height += heightFor(m_detail, r);
             ++r;
         } else {
             height += measureGroup(level + 1, r, &r);
         }
     } while (hasRow(r) && changeLevel(r) > level);
     *end = r;
+    return height + heightFor(m_groupFooters[level], r - 1);
+}
+
+bool ReportLayout::printsOwn(const PreparedBand &band, int row) const
+{
+    return !band.empty && (!band.band->condition() || band.band->condition()(row));
+}
+
+qreal ReportLayout::heightFor(const PreparedBand &band, int row) const
+{
+    qreal height = printsOwn(band, row) ? band.height : 0;
+    for (const PreparedBand &following : band.following)
+        height += heightFor(following, row);
     return height;
 }
 
@@ -161,14 +177,16 @@ QVariant ReportLayout::sumValue(const Sum &s) const
 
 void ReportLayout::place(const PreparedBand &band, int row)
 {
-    if (band.empty)
-        return;
-    if (m_pageHasBody && m_y + band.height > m_bodyBottom + kEpsilon)
-        newPage(row);
-    draw(band, row, m_y);
-    m_y += band.height;
-    if (band.height > 0)
-        m_pageHasBody = true;
+    if (printsOwn(band, row)) {
+        if (m_pageHasBody && m_y + band.height > m_bodyBottom + kEpsilon)
+            newPage(row);
+        draw(band, row, m_y);
+        m_y += band.height;
+        if (band.height > 0)
+            m_pageHasBody = true;
+    }
+    for (const PreparedBand &following : band.following)
+        place(following, row);
 }
 
 void ReportLayout::newPage(int row)

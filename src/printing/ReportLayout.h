@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QVector>
+#include <vector>
 
 class DataSet;
 class QDeadlineTimer;
@@ -60,6 +61,8 @@ private:
         bool empty = true;
         BandReader::Part part = BandReader::Part::Page;
         int level = -1;
+        const ReportBand *band = nullptr;  // for its condition
+        std::vector<PreparedBand> following;
     };
     struct Sum
     {
@@ -81,6 +84,8 @@ private:
     bool hasRow(int row);
     int changeLevel(int row);  // outermost group whose value differs from the row before
     qreal measureGroup(int level, int row, int *end);
+    bool printsOwn(const PreparedBand &band, int row) const;
+    qreal heightFor(const PreparedBand &band, int row) const;  // with the bands that follow
     void startGroup(int level, int row);
     void accumulate(int row);
     void place(const PreparedBand &band, int row);

@@ -106,6 +106,7 @@ private slots:
     void groupKeepTogether();
     void sumsPerGroupAndSummary();
     void headerStandsForItsRows();
+    void bandsChosenByCondition();
     void pageNofM_data();
     void pageNofM();
     void printHandlersRunEachTimeTheyPrint();
@@ -374,6 +375,57 @@ void TestReportLayout::groupKeepTogether()
         places.append(QStringLiteral("%1:%2").arg(p.page).arg(p.rect.top()));
     }
     QCOMPARE(places, placesOfHeaders);
+}
+
+// A row prints with the band whose condition it meets; a band that does not
+// print takes no room, keeping a group together counts only what prints, and
+// the sums of a following band are its group's.
+void TestReportLayout::bandsChosenByCondition()
+{
+    Rows data;
+    data.add(QStringLiteral("R1"), QStringLiteral("G0"), 1, QVariant(), QStringLiteral("x"));
+    data.add(QStringLiteral("R2"), QStringLiteral("G0"), 2);
+    data.add(QStringLiteral("R3"), QStringLiteral("G0"), 4, QVariant(), QStringLiteral("x"));
+    data.add(QStringLiteral("R4"), QStringLiteral("G1"), 8);
+    data.add(QStringLiteral("R5"), QStringLiteral("G1"), 16);
+    Report report;
+    smallPaper(report);
+    report.setDataSet(&data);
+    const auto marked = [](const QVariant &v) { return v.toString() == QStringLiteral("x"); };
+    const auto unmarked = [](const QVariant &v) { return v.toString() != QStringLiteral("x"); };
+    const auto first = [](const QVariant &v) { return v.toString() == QStringLiteral("G0"); };
+    const auto other = [](const QVariant &v) { return v.toString() != QStringLiteral("G0"); };
+    ReportGroup &group = report.addGroup(QStringLiteral("GRUPO")).keepTogether();
+    group.header().setHeight(10);
+    group.header().field(QStringLiteral("GRUPO"));
+    ReportBand &shortLine = report.detail().printWhen(report.when(QStringLiteral("ITEM"), marked));
+    shortLine.setHeight(10);
+    shortLine.text(QStringLiteral("curta"));
+    shortLine.field(QStringLiteral("ID")).at(20, 0);
+    ReportBand &tallLine = shortLine.next().printWhen(report.when(QStringLiteral("ITEM"), unmarked));
+    tallLine.setHeight(20);
+    tallLine.text(QStringLiteral("alta"));
+    tallLine.field(QStringLiteral("ID")).at(20, 0);
+    ReportBand &small = group.footer().printWhen(report.when(QStringLiteral("GRUPO"), first));
+    small.setHeight(5);
+    small.text(QStringLiteral("F0"));
+    small.sum(QStringLiteral("QTDE")).at(20, 0);
+    ReportBand &large = small.next().printWhen(report.when(QStringLiteral("GRUPO"), other));
+    large.setHeight(15);
+    large.text(QStringLiteral("F1"));
+    large.sum(QStringLiteral("QTDE")).at(20, 0);
+    const PageSet pages = report.layout();
+
+    QStringList places;
+    for (const char *text : {"G0", "R1", "R2", "R3", "F0", "7", "G1", "R4", "R5", "F1", "24"}) {
+        const Placed p = findOne(pages, QLatin1String(text));
+        places << QStringLiteral("%1 %2:%3").arg(text).arg(p.page).arg(p.rect.top());
+    }
+    // G0 takes 10 + 10 + 20 + 10 + 5 = 55; G1, 10 + 20 + 20 + 15 = 65, goes to a page of its own.
+    QCOMPARE(places, (QStringList{"G0 0:0", "R1 0:10", "R2 0:20", "R3 0:40", "F0 0:50", "7 0:50",
+                                  "G1 1:0", "R4 1:10", "R5 1:30", "F1 1:50", "24 1:50"}));
+    QCOMPARE(find(pages, QStringLiteral("curta")).size(), 2);
+    QCOMPARE(find(pages, QStringLiteral("alta")).size(), 3);
 }
 
 void TestReportLayout::sumsPerGroupAndSummary()
