@@ -180,34 +180,41 @@ void TFrmPrincipal::runItem(const QString &actionName)
 }
 
 // A database of an earlier version gets what this one needs when the program
-// opens it: the word index of the product search, built once (a minute or more
-// for a hundred thousand products). A failure, such as another desktop using
-// the products table, leaves the database as it was: the search then reads the
-// descriptions as before, and the next opening tries again.
+// opens it: the commission's tables, and the word index of the product search,
+// built once (a minute or more for a hundred thousand products), which the
+// user is told about. A failure, such as another desktop using the products
+// table, leaves the database as it was: the search then reads the descriptions
+// as before, and the next opening tries again.
 void TFrmPrincipal::atualizabanco()
 {
+    bool longWork = false;
     try {
         if (Schema::isCurrent(DBJoias))
             return;
+        longWork = Schema::upgradeTakesLong(DBJoias);
     } catch (const DbError &) {
         return;
     }
-    QLabel aviso(QStringLiteral("Preparando a busca de produtos por palavra.\n"
-                                "Isto é feito uma única vez e pode levar alguns minutos."),
-                 this, Qt::Dialog | Qt::FramelessWindowHint);
-    aviso.setObjectName(QStringLiteral("avisoAtualizacao"));
-    aviso.setAlignment(Qt::AlignCenter);
-    aviso.setFrameStyle(QFrame::Box);
-    aviso.setMargin(24);
-    aviso.show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);  // shown before the work starts
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    std::unique_ptr<QLabel> aviso;
+    if (longWork) {
+        aviso = std::make_unique<QLabel>(QStringLiteral("Preparando a busca de produtos por palavra.\n"
+                                                        "Isto é feito uma única vez e pode levar alguns minutos."),
+                                         this, Qt::Dialog | Qt::FramelessWindowHint);
+        aviso->setObjectName(QStringLiteral("avisoAtualizacao"));
+        aviso->setAlignment(Qt::AlignCenter);
+        aviso->setFrameStyle(QFrame::Box);
+        aviso->setMargin(24);
+        aviso->show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);  // shown before the work starts
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
     try {
         Schema::upgrade(DBJoias);
     } catch (const DbError &) {
         // Tried again at the next opening.
     }
-    QGuiApplication::restoreOverrideCursor();
+    if (longWork)
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void TFrmPrincipal::reconectar()

@@ -30,6 +30,11 @@ public:
         m_ticks += other.m_ticks;
         return *this;
     }
+    Currency &operator-=(Currency other)
+    {
+        m_ticks -= other.m_ticks;
+        return *this;
+    }
     friend constexpr bool operator==(Currency a, Currency b) { return a.m_ticks == b.m_ticks; }
 
 private:

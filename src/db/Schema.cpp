@@ -98,9 +98,11 @@ QStringList statements()
 namespace {
 
 // Tables of the program's own beside the business's nine, whose columns they
-// leave as they are: the marks of the saves (SaveMark) and one row per kit
-// that a new supply locks in its transaction, so that two desktops never open
-// two supplies for one kit.
+// leave as they are: the marks of the saves (SaveMark); one row per kit that a
+// new supply locks in its transaction, so that two desktops never open two
+// supplies for one kit; and the sellers' commission: the percentage of a kit
+// (no row: none) and what a settlement booked, fixed once written, exact
+// decimals both.
 struct OwnTable
 {
     const char *name;
@@ -116,23 +118,72 @@ const OwnTable kOwnTables[] = {
     {"TRAVA_KIT", "CREATE TABLE TRAVA_KIT ("
                   " KIT_CODIGO INTEGER NOT NULL,"
                   " CONSTRAINT PK_TRAVA_KIT PRIMARY KEY (KIT_CODIGO))"},
+    {"KIT_COMISSAO", "CREATE TABLE KIT_COMISSAO ("
+                     " KIT_CODIGO INTEGER NOT NULL,"
+                     " KCO_PERCENTUAL NUMERIC(5,2) NOT NULL,"
+                     " CONSTRAINT PK_KIT_COMISSAO PRIMARY KEY (KIT_CODIGO))"},
+    {"SAIDA_COMISSAO", "CREATE TABLE SAIDA_COMISSAO ("
+                       " SAI_CODIGO INTEGER NOT NULL,"
+                       " SCO_PERCENTUAL NUMERIC(5,2) NOT NULL,"
+                       " SCO_VALOR NUMERIC(15,2) NOT NULL,"
+                       " CONSTRAINT PK_SAIDA_COMISSAO PRIMARY KEY (SAI_CODIGO))"},
 };
 
-QStringList missingTables(Database &db)
+// Their references to the business's tables come after them: the engine
+// refuses one while another connection has uncommitted writes on the table it
+// refers to, and a later opening adds it. Made without references, the tables
+// are never refused and the windows can read them meanwhile. A kit deleted
+// takes its percentage with it.
+const OwnTable kOwnReferences[] = {
+    {"FK_KIT_COMISSAO_KIT", "ALTER TABLE KIT_COMISSAO ADD CONSTRAINT FK_KIT_COMISSAO_KIT FOREIGN KEY (KIT_CODIGO)"
+                            " REFERENCES KIT (KIT_CODIGO) ON DELETE CASCADE ON UPDATE CASCADE"},
+    {"FK_SAIDA_COMISSAO_SAIDA", "ALTER TABLE SAIDA_COMISSAO ADD CONSTRAINT FK_SAIDA_COMISSAO_SAIDA FOREIGN KEY (SAI_CODIGO)"
+                                " REFERENCES SAIDA (SAI_CODIGO)"},
+};
+
+// The objects of a list that the database lacks, by a count of each name.
+template<size_t N>
+QStringList missing(Database &db, const OwnTable (&objects)[N], const QString &countSql)
 {
     Transaction tr(&db);
     Query q(&db, &tr);
-    q.setSql(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :name"));
-    QStringList missing;
-    for (const OwnTable &t : kOwnTables) {
+    q.setSql(countSql);
+    QStringList absent;
+    for (const OwnTable &t : objects) {
         q.setParam(QStringLiteral("name"), QString::fromLatin1(t.name));
         q.open();
         if (q.value(0, 0).toInt() == 0)
-            missing << QString::fromLatin1(t.name);
+            absent << QString::fromLatin1(t.name);
         q.close();
     }
     tr.commit();
-    return missing;
+    return absent;
+}
+
+QStringList missingTables(Database &db)
+{
+    return missing(db, kOwnTables, QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :name"));
+}
+
+QStringList missingReferences(Database &db)
+{
+    return missing(db, kOwnReferences,
+                   QStringLiteral("select count(*) from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = :name"));
+}
+
+// Runs the statement of each object the database lacks, one commit each.
+template<size_t N>
+void add(Database &db, const OwnTable (&objects)[N], const QStringList &absent)
+{
+    Transaction tr(&db);
+    Query ddl(&db, &tr);
+    for (const OwnTable &t : objects) {
+        if (absent.contains(QString::fromLatin1(t.name))) {
+            ddl.setSql(QString::fromLatin1(t.ddl));
+            ddl.exec();
+            tr.commit();
+        }
+    }
 }
 
 }  // namespace
@@ -160,21 +211,20 @@ void createDatabase(const QString &connection, const QString &user, const QStrin
     db.close();
 }
 
-bool isCurrent(Database &db) { return missingTables(db).isEmpty() && ProductWordIndex::isCurrent(db); }
+bool isCurrent(Database &db)
+{
+    return missingTables(db).isEmpty() && missingReferences(db).isEmpty() && ProductWordIndex::isCurrent(db);
+}
 
+bool upgradeTakesLong(Database &db) { return !ProductWordIndex::isCurrent(db); }
+
+// The tables first, the word index, and the references last: a reference
+// refused now leaves the rest done.
 void upgrade(Database &db)
 {
-    const QStringList missing = missingTables(db);
-    Transaction tr(&db);
-    Query ddl(&db, &tr);
-    for (const OwnTable &t : kOwnTables) {
-        if (missing.contains(QString::fromLatin1(t.name))) {
-            ddl.setSql(QString::fromLatin1(t.ddl));
-            ddl.exec();
-            tr.commit();
-        }
-    }
+    add(db, kOwnTables, missingTables(db));
     ProductWordIndex::ensure(db);
+    add(db, kOwnReferences, missingReferences(db));
 }
 
 }  // namespace Schema

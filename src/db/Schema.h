@@ -7,7 +7,8 @@ class Database;
 
 // The nine tables of the business, their keys, relations and indexes; the word
 // index of the product descriptions (ProductWordIndex); and the program's own
-// tables beside them: the marks of the saves (SaveMark) and the kits' locks.
+// tables beside them: the marks of the saves (SaveMark), the kits' locks and
+// the sellers' commission.
 namespace Schema {
 
 QStringList statements();
@@ -21,9 +22,12 @@ void createDatabase(const QString &connection, const QString &user, const QStrin
 
 // Whether an existing database has all a database of this version has.
 bool isCurrent(Database &db);
-// Brings an existing database up to this version (the program's own tables
-// and the word index of the product descriptions, made when missing). Throws
-// DbError.
+// Whether bringing it up to this version is long work (the word index to build).
+bool upgradeTakesLong(Database &db);
+// Brings an existing database up to this version (the program's own tables,
+// their references and the word index of the product descriptions, made when
+// missing). Throws DbError; what was done stays, and a later call finishes the
+// work.
 void upgrade(Database &db);
 
 }  // namespace Schema
