@@ -53,6 +53,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget *parent) : QMainWindow(parent)
     addItem(relatorios, QStringLiteral("mnuRelFornecedores"), QStringLiteral("&Fornecedores"), false);
     addItem(relatorios, QStringLiteral("mnuRelProdutos"), QStringLiteral("&Produtos"), false);
     addItem(relatorios, QStringLiteral("mnuRelMovimentacoes"), QStringLiteral("&Movimentações"), true);
+    addItem(relatorios, QStringLiteral("mnuRelSituacao"), QStringLiteral("&Situação das maletas"), true);
     QMenu *utilitarios = menuBar()->addMenu(QStringLiteral("&Utilitários"));
     utilitarios->setObjectName(QStringLiteral("mnuUtilitarios"));
     addItem(utilitarios, QStringLiteral("mnuCopia"), QStringLiteral("&Cópia de segurança"), false);

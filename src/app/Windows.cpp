@@ -6,6 +6,7 @@
 #include "TFCadVendedor.h"
 #include "TFDuvidas.h"
 #include "TFEnviarMail.h"
+#include "TFSituacaoMaletas.h"
 #include "TFUntAbastecer.h"
 #include "TFUntBaixar.h"
 #include "TFUntCompra.h"
@@ -47,6 +48,9 @@ void install(TFrmPrincipal &principal)
     principal.setItemAction(QStringLiteral("mnuCopia"), BackupActions::makeCopy);
     principal.setItemAction(QStringLiteral("mnuRestaurar"), BackupActions::chooseAndRestore);
     principal.setClosing(BackupActions::copyOnClose);
+    principal.setWindowFactory(QStringLiteral("mnuRelSituacao"), [](TFrmPrincipal &p) {
+        return new TFSituacaoMaletas(&p.DBJoias, &p.TransJoias, &p);
+    });
     principal.setFeedbackFactory([](TFrmPrincipal &p) {
         auto *duvidas = new TFDuvidas(&p);
         duvidas->nomesistema = QStringLiteral("Sistema Quilmark para Lumarel");

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -370,6 +371,7 @@ void TestMainWindow::reconnectsAfterTheRightWindows_data()
     QTest::newRow("supplier list") << "mnuRelFornecedores" << "&Fornecedores" << false;
     QTest::newRow("product list") << "mnuRelProdutos" << "&Produtos" << false;
     QTest::newRow("period reports") << "mnuRelMovimentacoes" << "&Movimentações" << true;
+    QTest::newRow("kits' situation") << "mnuRelSituacao" << "&Situação das maletas" << true;
 }
 
 void TestMainWindow::reconnectsAfterTheRightWindows()
@@ -385,6 +387,8 @@ void TestMainWindow::reconnectsAfterTheRightWindows()
     QVERIFY(item);
     QCOMPARE(item->text(), caption);
     QCOMPARE(w.reconnectsAfter(action), reconnect);
+    if (action == QLatin1String("mnuRelSituacao"))  // the last of the reports
+        QCOMPARE(w.findChild<QMenu *>(QStringLiteral("mnuRelatorios"))->actions().last(), item);
 
     bool shown = false;
     w.setWindowFactory(action, [&](TFrmPrincipal &p) {
@@ -467,6 +471,7 @@ void TestMainWindow::itemsOpenTheirWindows_data()
     QTest::newRow("settlement button") << "TBBaixar" << "TFUntBaixar";
     QTest::newRow("labels item") << "mnuEtiquetas" << "TFUntEtiqueta";
     QTest::newRow("period reports item") << "mnuRelMovimentacoes" << "TFUntRelatorio";
+    QTest::newRow("kits' situation item") << "mnuRelSituacao" << "TFSituacaoMaletas";
 }
 
 void TestMainWindow::itemsOpenTheirWindows()
@@ -781,7 +786,7 @@ void TestMainWindow::sharedLettersGoToTheButtonPanel()
     problems << letterClashes(&login);
 
     for (const char *window : {"TFCadFornecedores", "TFCadVendedor", "TFCadProdutos", "TFUntCompra", "TFUntAbastecer",
-                               "TFUntBaixar", "TFUntRelatorio", "TFDuvidas"})
+                               "TFUntBaixar", "TFUntRelatorio", "TFSituacaoMaletas", "TFDuvidas"})
         QVERIFY2(opened.contains(QLatin1String(window)), qPrintable(opened.join(QLatin1Char(' '))));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
