@@ -1,6 +1,7 @@
 #include "SettlementReceipt.h"
 
 #include "CalcFields.h"
+#include "DisplayFormat.h"
 #include "HouseStyle.h"
 
 namespace {
@@ -75,6 +76,14 @@ SettlementReceipt::SettlementReceipt(Database *db, Transaction *tr) : QSaida(db,
     summary.sum(QStringLiteral("SAP_QTDE")).endingAt(kQuantityRight, 1.8, 25).font(8, true).format(kQuantity);
     summary.sum(QStringLiteral("total")).endingAt(kRight, 1.8, 35).font(8, true).format(kMoney);
 
+    // The seller's share and what is left, for a kit with a commission only.
+    ReportBand &commission = summary.next().printWhen([this](int) { return m_commission.has_value(); });
+    commission.setHeight(7.6);
+    commission.variable(QStringLiteral("VComissao")).at(3.4, 0.6).font(8, true);
+    commission.variable(QStringLiteral("VVlComissao")).endingAt(kRight, 0.6, 35).font(8, true);
+    commission.text(QStringLiteral("Valor líquido")).at(3.4, 4.0).font(8, true);
+    commission.variable(QStringLiteral("VVlLiquido")).endingAt(kRight, 4.0, 35).font(8, true);
+
     HouseStyle::addFooter(ppRLSaida.pageFooter());
 }
 
@@ -85,5 +94,15 @@ Report &SettlementReceipt::open(int sale)
     QSaida.close();
     QSaida.setParam(QStringLiteral("cod"), sale);
     QSaida.open();
+    Query statement(QSaida.database(), QSaida.transaction());
+    m_commission = Commission::ofSale(statement, sale);
+    if (m_commission && QSaida.currentRow() >= 0) {
+        Currency net = Currency::fromDouble(QSaida.value(QStringLiteral("SAI_VALOR")).toDouble());
+        net -= m_commission->value;
+        ppRLSaida.setText(QStringLiteral("VComissao"),
+                          QStringLiteral("Comissão (%1%)").arg(Commission::percentText(m_commission->hundredths)));
+        ppRLSaida.setText(QStringLiteral("VVlComissao"), DisplayFormat::format(m_commission->value.toDouble(), kMoney));
+        ppRLSaida.setText(QStringLiteral("VVlLiquido"), DisplayFormat::format(net.toDouble(), kMoney));
+    }
     return ppRLSaida;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Commission.h"
 #include "Query.h"
 #include "Report.h"
 
 // The receipt of a kit's settlement (ppRLSaida): the sale with its code, date,
 // value and kit, then one line per product sold with the pieces, the unit price
-// and the line's total, and the grand total. Read from the committed sale.
+// and the line's total, and the grand total; for a kit with a commission, the
+// seller's commission and the net value under it. Read from the committed sale.
 class SettlementReceipt
 {
 public:
@@ -19,4 +21,7 @@ public:
 
     Query QSaida;
     Report ppRLSaida;
+
+private:
+    std::optional<Commission::Booked> m_commission;  // of the sale opened
 };

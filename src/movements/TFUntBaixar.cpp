@@ -1,10 +1,12 @@
 #include "TFUntBaixar.h"
 
+#include "Commission.h"
 #include "Currency.h"
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbError.h"
 #include "HeaderItems.h"
+#include "KitActions.h"
 #include "LookupCombo.h"
 #include "MemoryTable.h"
 #include "MessageBoxes.h"
@@ -119,10 +121,15 @@ TFUntBaixar::TFUntBaixar(Database *db, Transaction *tr, QWidget *parent) : QDial
     grid->setRowStretch(2, 1);
 
     bbSalva = WindowFrame::addButton(frame.panel, QStringLiteral("bbSalva"), QStringLiteral("&Baixar"), QStyle::SP_DialogApplyButton);
+    BBExtrato = WindowFrame::addButton(frame.panel, QStringLiteral("BBExtrato"), QStringLiteral("&Extrato"),
+                                       QStyle::SP_FileDialogDetailedView);
+    BBCopiar = WindowFrame::addButton(frame.panel, QStringLiteral("BBCopiar"), QStringLiteral("&Copiar resumo"),
+                                      QStyle::SP_DialogSaveButton);
     bbSair = WindowFrame::addButton(frame.panel, QStringLiteral("bbSair"), QStringLiteral("Sai&r"), QStyle::SP_DialogCloseButton);
 
     picker->installEnterKey(CEQtde);
-    MovementWidgets::tabOrder({DBLCKit, DBGAba, picker->ECodigo, picker->DBLCProduto, CEQtde, BBConfPro, GridItensKit, bbSalva, bbSair});
+    MovementWidgets::tabOrder({DBLCKit, DBGAba, picker->ECodigo, picker->DBLCProduto, CEQtde, BBConfPro, GridItensKit, bbSalva,
+                               BBExtrato, BBCopiar, bbSair});
 
     m_itens->setEntryControls({}, {DBLCKit, DBGAba});
     m_itens->setReopen([this] { reabreListas(); });
@@ -135,6 +142,9 @@ TFUntBaixar::TFUntBaixar(Database *db, Transaction *tr, QWidget *parent) : QDial
     connect(BBConfPro, &QPushButton::clicked, this, &TFUntBaixar::BBConfProClick);
     connect(bbSalva, &QPushButton::clicked, this, &TFUntBaixar::bbSalvaClick);
     connect(bbSair, &QPushButton::clicked, this, &TFUntBaixar::bbSairClick);
+    // The chosen kit's statement and summary.
+    connect(BBExtrato, &QPushButton::clicked, this, [this, db] { KitActions::showStatement(this, db, m_tr, DBLCKit->value()); });
+    connect(BBCopiar, &QPushButton::clicked, this, [this, db] { KitActions::copySummary(this, db, m_tr, DBLCKit->value()); });
 }
 
 void TFUntBaixar::showEvent(QShowEvent *event)
@@ -285,6 +295,7 @@ SaveMark::Outcome TFUntBaixar::baixa()
         QAltera->setParam(QStringLiteral("PRO_CODIGO"), RMDAbaItens->value(row, produto));
         QAltera->exec();
     }
+    Commission::record(*QAltera, sale, kit, total);
     m_mark.write(QStringLiteral("SAIDA"), sale);
     const SaveMark::Outcome outcome = m_mark.commit();
     if (outcome.state == SaveMark::Outcome::State::Unknown) {

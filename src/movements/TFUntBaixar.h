@@ -20,7 +20,8 @@ class Transaction;
 // The settlement of a kit: the pieces that came back are counted against the
 // kit's open supply and every other piece is booked as sold. "&Baixar" stamps
 // the supply, stores the returns, writes the sale with its products and
-// commits, all or nothing, then shows the receipt of the sale as stored.
+// commits, all or nothing, then shows the receipt of the sale as stored. A kit
+// whose seller earns a commission gets it booked with the sale.
 class TFUntBaixar : public QDialog
 {
     Q_OBJECT
@@ -44,6 +45,8 @@ public:
     QPushButton *BBConfPro;
     DataGrid *GridItensKit;
     QPushButton *bbSalva;
+    QPushButton *BBExtrato;
+    QPushButton *BBCopiar;
     QPushButton *bbSair;
 
     Query *QKit;

@@ -5,7 +5,8 @@
 class DataBoundEdit;
 class DataGrid;
 
-// Sellers' consignment kits (KIT).
+// Sellers' consignment kits (KIT), with the seller's commission (KIT_COMISSAO),
+// written in the transaction that saves the kit.
 class TFCadVendedor : public TFCadPadrao
 {
     Q_OBJECT
@@ -14,10 +15,15 @@ public:
 
     void campos(bool ok) override;
 
+protected:
+    bool podeGravar() override;
+    void gravaExtras() override;
+
 private:
     DataBoundEdit *DBECodigo;
     DataBoundEdit *DBENome;
     DataBoundEdit *DBEVendedor;
     DataBoundEdit *DBETelefone;
+    DataBoundEdit *DBEComissao;
     DataGrid *DBGCad;
 };

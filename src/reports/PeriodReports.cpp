@@ -120,17 +120,30 @@ void PeriodReports::setUpQueries()
                            QStringLiteral("FOR_NOME"), 100);
     QCompra.setCalcFields(CalcFields::product(QStringLiteral("total_produto"), QStringLiteral("COP_VLUNIT"), QStringLiteral("COP_QTDE")));
 
+    // A sale's commission rides on its first item, so that the sums over the
+    // items count it once; the counts say whether a kit, or the period, has any.
     QSaida.setSql(QStringList{
         QStringLiteral("select s.*, sp.*,"),
         QStringLiteral("(select pro_descricao from produtos where pro_codigo = sp.pro_codigo) as pro_descricao,"),
         QStringLiteral("(select pro_codigofor from produtos where pro_codigo = sp.pro_codigo) as pro_codigofor,"),
-        QStringLiteral("(select kit_nome from kit where kit_codigo = s.kit_codigo) as kit_nome"),
-        QStringLiteral("from saida s, saida_pro sp"),
-        QStringLiteral("where s.sai_codigo = sp.sai_codigo AND sai_data BETWEEN :data AND :dataf"),
+        QStringLiteral("(select kit_nome from kit where kit_codigo = s.kit_codigo) as kit_nome,"),
+        QStringLiteral("case when row_number() over (partition by s.sai_codigo order by sp.pro_codigo) = 1"),
+        QStringLiteral("then sc.sco_valor end as sco_valor,"),
+        QStringLiteral("count(sc.sai_codigo) over (partition by s.kit_codigo) as kit_comissoes,"),
+        QStringLiteral("count(sc.sai_codigo) over () as comissoes"),
+        QStringLiteral("from saida s join saida_pro sp on s.sai_codigo = sp.sai_codigo"),
+        QStringLiteral("left join saida_comissao sc on sc.sai_codigo = s.sai_codigo"),
+        QStringLiteral("where sai_data BETWEEN :data AND :dataf"),
         QStringLiteral("order by s.kit_codigo, s.sai_codigo"),
     });
     QSaida.addCalculatedField(QStringLiteral("total"), FieldType::Double);
-    QSaida.setCalcFields(CalcFields::product(QStringLiteral("total"), QStringLiteral("SAP_VLUNIT"), QStringLiteral("SAP_QTDE")));
+    QSaida.addCalculatedField(QStringLiteral("liquido"), FieldType::Double);
+    QSaida.setCalcFields([total = CalcFields::product(QStringLiteral("total"), QStringLiteral("SAP_VLUNIT"), QStringLiteral("SAP_QTDE")),
+                          sold = FieldOf(QStringLiteral("total")), commission = FieldOf(QStringLiteral("SCO_VALOR")),
+                          net = FieldOf(QStringLiteral("liquido"))](DataSet &ds) mutable {
+        total(ds);
+        net(ds).setValue(toVariant(minus(sold(ds).optionalFloat(), commission(ds).optionalFloat().value_or(0))));
+    });
 
     // Stock is all ever bought less all ever sold at settlements: goods out in
     // kits still count, and it can fall below zero. The movements are summed in
@@ -394,6 +407,15 @@ void itemSums(ReportBand &band, qreal top, const QString &label, const QString &
     band.sum(total).endingAt(c.total, top, 21.0).font(7, true).format(kMoney);
 }
 
+// The commission of the sales summed and what is left of them, in the total column.
+void netSums(ReportBand &band, qreal top, const ItemColumns &c)
+{
+    band.text(QStringLiteral("Comissão")).endingAt(60.0, top, 40).font(7, true);
+    band.sum(QStringLiteral("SCO_VALOR")).endingAt(c.total, top, 21.0).font(7, true).format(kMoney);
+    band.text(QStringLiteral("Valor líquido")).endingAt(60.0, top + 3.5, 40).font(7, true);
+    band.sum(QStringLiteral("liquido")).endingAt(c.total, top + 3.5, 21.0).font(7, true).format(kMoney);
+}
+
 }  // namespace
 
 // Purchases: a page per supplier, a block per purchase with its products.
@@ -450,9 +472,19 @@ void PeriodReports::layOutSaida()
     HouseStyle::addFooter(r.pageFooter(), 0, kPrintableWidth);
     const ItemColumns c;
 
+    // Whether the row's kit, or the whole period, had a sale with a commission.
+    const auto any = [](const QVariant &count) { return count.toInt() > 0; };
+    const auto none = [](const QVariant &count) { return count.toInt() == 0; };
     ReportGroup &kit = r.addGroup(QStringLiteral("KIT_CODIGO")).newPage();
-    kit.footer().setHeight(1.5);
-    kit.footer().line(0, kPrintableWidth, 0.5);
+    ReportBand &kitEnd = kit.footer().printWhen(r.when(QStringLiteral("KIT_COMISSOES"), none));
+    kitEnd.setHeight(1.5);
+    kitEnd.line(0, kPrintableWidth, 0.5);
+    // A kit whose seller earned a commission ends with what it sold, her share and what is left.
+    ReportBand &kitNet = kitEnd.next().printWhen(r.when(QStringLiteral("KIT_COMISSOES"), any));
+    kitNet.setHeight(11.5);
+    kitNet.line(0, kPrintableWidth, 0.5);
+    itemSums(kitNet, 1.1, QStringLiteral("Total da maleta"), QStringLiteral("SAP_QTDE"), QStringLiteral("total"), c);
+    netSums(kitNet, 4.6, c);
 
     ReportGroup &sale = r.addGroup(QStringLiteral("SAI_CODIGO")).keepTogether();
     ReportBand &h = sale.header();
@@ -476,6 +508,9 @@ void PeriodReports::layOutSaida()
 
     r.summary().setHeight(4.0);
     itemSums(r.summary(), 0.5, QStringLiteral("Total Geral"), QStringLiteral("SAP_QTDE"), QStringLiteral("total"), c);
+    ReportBand &periodNet = r.summary().next().printWhen(r.when(QStringLiteral("COMISSOES"), any));
+    periodNet.setHeight(7.5);
+    netSums(periodNet, 0.5, c);
 }
 
 // Stock: one line per product under column headings repeated on every page,

@@ -745,7 +745,7 @@ void TestCadastros::enterFromLastFieldGoesToSave_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("lastEdit");
     QTest::newRow("supplier") << int(Supplier) << "DBECidade";
-    QTest::newRow("kit") << int(Kit) << "DBETelefone";
+    QTest::newRow("kit") << int(Kit) << "DBEComissao";
 }
 
 void TestCadastros::enterFromLastFieldGoesToSave()

@@ -235,7 +235,8 @@ void TestPeriodReports::fieldsOfEachQuery_data()
                                             "total_produto", "fornecedor"};
     QTest::newRow("QSaida") << Kind::Saidas
                             << QStringList{"SAI_CODIGO", "SAI_DATA", "SAI_VALOR", "KIT_CODIGO", "PRO_CODIGO", "SAI_CODIGO1",
-                                           "PRO_DESCRICAO", "PRO_CODIGOFOR", "KIT_NOME", "SAP_VLUNIT", "SAP_QTDE", "total"};
+                                           "PRO_DESCRICAO", "PRO_CODIGOFOR", "KIT_NOME", "SAP_VLUNIT", "SAP_QTDE", "total",
+                                           "SCO_VALOR", "KIT_COMISSOES", "COMISSOES", "liquido"};
     QTest::newRow("QEstoque") << Kind::Estoque
                               << QStringList{"PRO_CODIGO", "PRO_DESCRICAO", "PRO_CODIGOFOR", "PRO_CUSTO", "PRO_VALORVENDA",
                                              "PRO_FOTO", "ESTOQUE", "investimento", "EstoqueLucro", "lucroliquido"};
