@@ -15,14 +15,18 @@ const QString kDate = QStringLiteral("dd/mm/yyyy");
 const QString kPhone = QStringLiteral("(99)99999-9999;0");
 
 // The pieces still out of a kit's open supplies, their value at the supplied
-// price and at the products' cost; the kit's latest sale.
+// price and at the products' cost; the kit's latest sale. Each kit's open
+// supplies are found through the kit's index, and the outer joins read them
+// before their items. The latest sale is found once per kit, in the kits'
+// derived table: in the join's condition the engine looks for it three times.
 QString statement(const QString &filter)
 {
     return QStringList{
         QStringLiteral("select k.KIT_CODIGO, k.KIT_NOME, k.KIT_VENDEDOR, k.KIT_FONE, a.ABA_DATA,"),
         QStringLiteral("coalesce(a.PECAS, 0) as PECAS, coalesce(a.VALOR_VENDA, 0) as VALOR_VENDA,"),
         QStringLiteral("coalesce(a.VALOR_CUSTO, 0) as VALOR_CUSTO, s.SAI_DATA, s.SAI_VALOR"),
-        QStringLiteral("from KIT k"),
+        QStringLiteral("from (select k.*, (select first 1 x.SAI_CODIGO from SAIDA x where x.KIT_CODIGO = k.KIT_CODIGO"),
+        QStringLiteral("  order by x.SAI_DATA desc, x.SAI_CODIGO desc) as ULTIMA from KIT k) k"),
         QStringLiteral("left join (select a.KIT_CODIGO, min(a.ABA_DATA) as ABA_DATA,"),
         QStringLiteral("  sum(i.ABP_QTDE - coalesce(i.ABP_DEVOLVIDO, 0)) as PECAS,"),
         QStringLiteral("  sum((i.ABP_QTDE - coalesce(i.ABP_DEVOLVIDO, 0)) * i.ABP_VLUNIT) as VALOR_VENDA,"),
@@ -32,8 +36,7 @@ QString statement(const QString &filter)
         QStringLiteral("  left join PRODUTOS p on p.PRO_CODIGO = i.PRO_CODIGO"),
         QStringLiteral("  where a.ABA_DTBAIXADO is null"),
         QStringLiteral("  group by a.KIT_CODIGO) a on a.KIT_CODIGO = k.KIT_CODIGO"),
-        QStringLiteral("left join SAIDA s on s.SAI_CODIGO = (select first 1 x.SAI_CODIGO from SAIDA x"),
-        QStringLiteral("  where x.KIT_CODIGO = k.KIT_CODIGO order by x.SAI_DATA desc, x.SAI_CODIGO desc)"),
+        QStringLiteral("left join SAIDA s on s.SAI_CODIGO = k.ULTIMA"),
         filter,
         QStringLiteral("order by a.ABA_DATA asc nulls last, k.KIT_NOME, k.KIT_CODIGO"),
     }.join(QLatin1Char('\n'));

@@ -18,24 +18,28 @@ const QString kWhole = QStringLiteral("0");
 const QString kDate = QStringLiteral("dd/mm/yyyy");
 
 // What the kit holds: the items of its open supplies, oldest supply first.
+// The supplies are read first, by kit, and their items by supply: the outer
+// joins keep that order, where an inner join lets the engine read every item
+// of every supply (a second for a busy shop).
 const QString kHoldingsSql = QStringList{
     QStringLiteral("select 1 as SECAO, p.PRO_CODIGOFOR, p.PRO_DESCRICAO,"),
     QStringLiteral("i.ABP_QTDE - coalesce(i.ABP_DEVOLVIDO, 0) as QTDE, i.ABP_VLUNIT"),
-    QStringLiteral("from ABASTECER a join ABASTECER_PRO i on i.ABA_CODIGO = a.ABA_CODIGO"),
+    QStringLiteral("from ABASTECER a left join ABASTECER_PRO i on i.ABA_CODIGO = a.ABA_CODIGO"),
     QStringLiteral("left join PRODUTOS p on p.PRO_CODIGO = i.PRO_CODIGO"),
-    QStringLiteral("where a.KIT_CODIGO = :kit and a.ABA_DTBAIXADO is null"),
+    QStringLiteral("where a.KIT_CODIGO = :kit and a.ABA_DTBAIXADO is null and i.ABA_CODIGO is not null"),
     QStringLiteral("order by a.ABA_DATA, a.ABA_CODIGO, p.PRO_DESCRICAO, i.PRO_CODIGO"),
 }.join(QLatin1Char('\n'));
 
 // A line per settlement day, newest first: the pieces of the supplies settled
-// that day, the sales booked that day with their commissions.
+// that day, the sales booked that day with their commissions. The supplies are
+// read by kit, as above.
 const QString kSettlementsSql = QStringList{
     QStringLiteral("select 2 as SECAO, DATA, sum(FORNECIDAS) as FORNECIDAS, sum(DEVOLVIDAS) as DEVOLVIDAS,"),
     QStringLiteral("sum(VENDIDAS) as VENDIDAS, sum(VENDIDO) as VENDIDO, sum(COMISSAO) as COMISSAO"),
     QStringLiteral("from (select a.ABA_DTBAIXADO as DATA, i.ABP_QTDE as FORNECIDAS,"),
     QStringLiteral("  coalesce(i.ABP_DEVOLVIDO, 0) as DEVOLVIDAS, i.ABP_QTDE - coalesce(i.ABP_DEVOLVIDO, 0) as VENDIDAS,"),
     QStringLiteral("  cast(null as double precision) as VENDIDO, cast(null as double precision) as COMISSAO"),
-    QStringLiteral("  from ABASTECER a join ABASTECER_PRO i on i.ABA_CODIGO = a.ABA_CODIGO"),
+    QStringLiteral("  from ABASTECER a left join ABASTECER_PRO i on i.ABA_CODIGO = a.ABA_CODIGO"),
     QStringLiteral("  where a.KIT_CODIGO = :kit and a.ABA_DTBAIXADO is not null"),
     QStringLiteral("  union all"),
     QStringLiteral("  select s.SAI_DATA, 0, 0, 0, s.SAI_VALOR, c.SCO_VALOR"),
