@@ -142,17 +142,17 @@ void KitSituation::layOut()
 
     using Column = HouseStyle::Column;
     const QList<Column> columns{
-        {QStringLiteral("Maleta"), QStringLiteral("KIT_NOME"), 0.5, 29.0, false, {}},
-        {QStringLiteral("Vendedor"), QStringLiteral("KIT_VENDEDOR"), 30.5, 28.0, false, {}},
-        {QStringLiteral("Telefone"), QStringLiteral("KIT_FONE"), 59.5, 18.0, false, kPhone},
-        {QStringLiteral("Abastecida"), QStringLiteral("ABA_DATA"), 78.5, 14.5, false, kDate},
-        {QStringLiteral("Dias"), QStringLiteral("DIAS"), 93.0, 8.0, true, QStringLiteral("0")},
-        {QStringLiteral("Situação"), QStringLiteral("SITUACAO"), 103.0, 14.0, false, {}},
-        {QStringLiteral("Peças"), QStringLiteral("PECAS"), 117.0, 10.0, true, QStringLiteral("0")},
-        {QStringLiteral("Valor venda"), QStringLiteral("VALOR_VENDA"), 127.5, 19.5, true, kMoney},
-        {QStringLiteral("Valor custo"), QStringLiteral("VALOR_CUSTO"), 147.5, 19.5, true, kMoney},
-        {QStringLiteral("Últ. acerto"), QStringLiteral("SAI_DATA"), 168.5, 14.5, false, kDate},
-        {QStringLiteral("Valor"), QStringLiteral("SAI_VALOR"), 178.0, 19.3, true, kMoney},
+        {QStringLiteral("Maleta"), QStringLiteral("KIT_NOME"), 0.5, 27.5, false, {}},
+        {QStringLiteral("Vendedor"), QStringLiteral("KIT_VENDEDOR"), 29.0, 27.5, false, {}},
+        {QStringLiteral("Telefone"), QStringLiteral("KIT_FONE"), 57.5, 18.0, false, kPhone},
+        {QStringLiteral("Abastecida"), QStringLiteral("ABA_DATA"), 77.5, 14.0, false, kDate},
+        {QStringLiteral("Dias"), QStringLiteral("DIAS"), 92.0, 8.0, true, QStringLiteral("0")},
+        {QStringLiteral("Situação"), QStringLiteral("SITUACAO"), 102.0, 14.0, false, {}},
+        {QStringLiteral("Peças"), QStringLiteral("PECAS"), 116.5, 8.5, true, QStringLiteral("0")},
+        {QStringLiteral("Valor venda"), QStringLiteral("VALOR_VENDA"), 126.5, 19.5, true, kMoney},
+        {QStringLiteral("Valor custo"), QStringLiteral("VALOR_CUSTO"), 146.5, 19.5, true, kMoney},
+        {QStringLiteral("Últ. acerto"), QStringLiteral("SAI_DATA"), 168.0, 14.0, false, kDate},
+        {QStringLiteral("Valor"), QStringLiteral("SAI_VALOR"), 182.5, 14.8, true, kMoney},
     };
     // The same line on two bands: on its bar for an overdue kit, plain for the others.
     ReportBand &late = r.detail().printWhen(r.when(QStringLiteral("ATRASADA"), [](const QVariant &v) { return v.toInt() == 1; }));
@@ -168,10 +168,10 @@ void KitSituation::layOut()
     ReportBand &s = r.summary();
     s.setHeight(9.0);
     s.line(0, kPrintableWidth, 0.5);
-    s.text(QStringLiteral("Totais")).endingAt(101.0, 1.3, 30).font(8, true);
-    s.sum(QStringLiteral("PECAS")).endingAt(127.0, 1.3, 12).font(8, true).format(QStringLiteral("0"));
-    s.sum(QStringLiteral("VALOR_VENDA")).endingAt(147.0, 1.3, 19.5).font(8, true).format(kMoney);
-    s.sum(QStringLiteral("VALOR_CUSTO")).endingAt(167.0, 1.3, 19.5).font(8, true).format(kMoney);
-    s.text(QStringLiteral("Maletas atrasadas:")).endingAt(101.0, 5.0, 40).font(8, true);
-    s.sum(QStringLiteral("ATRASADA")).at(103.0, 5.0).width(14.0).font(8, true).format(QStringLiteral("0"));
+    s.text(QStringLiteral("Totais")).endingAt(100.0, 1.3, 30).font(8, true);
+    s.sum(QStringLiteral("PECAS")).endingAt(125.0, 1.3, 12).font(8, true).format(QStringLiteral("0"));
+    s.sum(QStringLiteral("VALOR_VENDA")).endingAt(146.0, 1.3, 20.5).font(8, true).format(kMoney);
+    s.sum(QStringLiteral("VALOR_CUSTO")).endingAt(166.0, 1.3, 19.5).font(8, true).format(kMoney);
+    s.text(QStringLiteral("Maletas atrasadas:")).endingAt(100.0, 5.0, 40).font(8, true);
+    s.sum(QStringLiteral("ATRASADA")).at(102.0, 5.0).width(14.0).font(8, true).format(QStringLiteral("0"));
 }

@@ -129,7 +129,7 @@ QString KitStatement::title() const
     return name.isEmpty() ? QStringLiteral("Extrato da maleta") : QStringLiteral("Extrato da maleta %1").arg(name);
 }
 
-// The kit's lines at the top of the first page.
+// The kit's lines, at the head of what she holds.
 void KitStatement::describeKit(const QVariant &kit)
 {
     const Query &k = situacao.QSituacao;
@@ -167,19 +167,6 @@ void KitStatement::layOut()
     h.line(0, kPrintableWidth, 16.0);
     HouseStyle::addFooter(r.pageFooter(), 0, kPrintableWidth);
 
-    // The kit, above everything else on the first page.
-    ReportBand &kit = r.title();
-    kit.setHeight(17.0);
-    const auto line = [&kit](const QString &label, const QString &variable, qreal left, qreal top) {
-        kit.text(label).endingAt(left - 1.0, top - 0.3, 25).font(8, true);
-        kit.variable(variable).at(left, top).width(70).font(8);
-    };
-    line(QStringLiteral("Maleta:"), QStringLiteral("VMaleta"), 22.0, 1.5);
-    line(QStringLiteral("Vendedor:"), QStringLiteral("VVendedor"), 22.0, 5.5);
-    line(QStringLiteral("Telefone:"), QStringLiteral("VTelefone"), 22.0, 9.5);
-    line(QStringLiteral("Abastecida em:"), QStringLiteral("VAbastecida"), 122.0, 1.5);
-    line(QStringLiteral("Comissão:"), QStringLiteral("VComissao"), 122.0, 5.5);
-
     // Each part's heading, lines and totals; a part without rows has its one line of text.
     const auto section = [&r](int which) { return r.when(QStringLiteral("SECAO"), [which](const QVariant &v) { return v.toInt() == which; }); };
     const auto rowsOf = [this](int which) {
@@ -191,11 +178,11 @@ void KitStatement::layOut()
 
     ReportGroup &part = r.addGroup(QStringLiteral("SECAO")).keepTogether();
     using Column = HouseStyle::Column;
-    const auto heading = [](ReportBand &band, const QString &caption) {
-        band.setHeight(12.0);
-        band.bar(0, 1.5, kPrintableWidth, 3.6);
-        band.text(caption).at(1.0, 1.8).font(8, true);
-        HouseStyle::addRules(band, 6.0, 11.0, kPrintableWidth);
+    const auto heading = [](ReportBand &band, const QString &caption, qreal top) {
+        band.setHeight(top + 12.0);
+        band.bar(0, top + 1.5, kPrintableWidth, 3.6);
+        band.text(caption).at(1.0, top + 1.8).font(8, true);
+        HouseStyle::addRules(band, top + 6.0, top + 11.0, kPrintableWidth);
     };
     const auto totals = [](ReportBand &band) {
         band.setHeight(5.5);
@@ -206,9 +193,18 @@ void KitStatement::layOut()
         band.sum(c.field).endingAt(c.left + c.width, 1.3, c.width + 5).font(8, true).format(c.format);
     };
 
-    // What the seller holds now.
+    // The kit, then what the seller holds now.
     ReportBand &holdingsHeading = part.header().printWhen(section(kHoldings));
-    heading(holdingsHeading, QStringLiteral("PEÇAS COM A VENDEDORA"));
+    const auto line = [&holdingsHeading](const QString &label, const QString &variable, qreal left, qreal top) {
+        holdingsHeading.text(label).endingAt(left - 1.0, top - 0.3, 25).font(8, true);
+        holdingsHeading.variable(variable).at(left, top).width(75).font(8);
+    };
+    line(QStringLiteral("Maleta:"), QStringLiteral("VMaleta"), 22.0, 1.5);
+    line(QStringLiteral("Vendedor:"), QStringLiteral("VVendedor"), 22.0, 5.5);
+    line(QStringLiteral("Telefone:"), QStringLiteral("VTelefone"), 22.0, 9.5);
+    line(QStringLiteral("Abastecida em:"), QStringLiteral("VAbastecida"), 122.0, 1.5);
+    line(QStringLiteral("Comissão:"), QStringLiteral("VComissao"), 122.0, 5.5);
+    heading(holdingsHeading, QStringLiteral("PEÇAS COM A VENDEDORA"), 13.5);
     ReportBand &message = r.detail().printWhen(r.when(QStringLiteral("VAZIO"), [](const QVariant &v) { return !v.isNull(); }));
     message.setHeight(4.0);
     message.field(QStringLiteral("VAZIO")).at(3.4, 0.5).font(8);
@@ -222,13 +218,13 @@ void KitStatement::layOut()
                              {QStringLiteral("Preço"), QStringLiteral("ABP_VLUNIT"), 140.0, 22.0, true, kMoney},
                              {QStringLiteral("Valor"), QStringLiteral("VALOR"), 167.0, 30.0, true, kMoney}};
     for (const Column &c : held)
-        HouseStyle::addColumn(holdingsHeading, 6.8, holding, c);
+        HouseStyle::addColumn(holdingsHeading, 13.5 + 6.8, holding, c);
     sum(holdingsTotal, held[2]);
     sum(holdingsTotal, held[4]);
 
     // Every settlement, newest first.
     ReportBand &settlementsHeading = holdingsHeading.next().printWhen(section(kSettlements));
-    heading(settlementsHeading, QStringLiteral("ACERTOS"));
+    heading(settlementsHeading, QStringLiteral("ACERTOS"), 0);
     ReportBand &settlement = holding.next().printWhen(rowsOf(kSettlements));
     settlement.setHeight(kLineHeight);
     ReportBand &settlementsTotal = holdingsTotal.next().printWhen(rowsOf(kSettlements));

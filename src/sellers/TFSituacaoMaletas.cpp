@@ -43,13 +43,13 @@ TFSituacaoMaletas::TFSituacaoMaletas(Database *db, Transaction *tr, QWidget *par
     column->addWidget(LPrazo);
     DBGSituacao = new DataGrid(body);
     DBGSituacao->setObjectName(QStringLiteral("DBGSituacao"));
-    DBGSituacao->setDataSet(&situacao.QSituacao, {{QStringLiteral("KIT_NOME"), QStringLiteral("Maleta"), 150},
-                                                  {QStringLiteral("KIT_VENDEDOR"), QStringLiteral("Vendedor"), 150},
-                                                  {QStringLiteral("KIT_FONE"), QStringLiteral("Telefone"), 100},
+    DBGSituacao->setDataSet(&situacao.QSituacao, {{QStringLiteral("KIT_NOME"), QStringLiteral("Maleta"), 140},
+                                                  {QStringLiteral("KIT_VENDEDOR"), QStringLiteral("Vendedor"), 145},
+                                                  {QStringLiteral("KIT_FONE"), QStringLiteral("Telefone"), 95},
                                                   {QStringLiteral("ABA_DATA"), QStringLiteral("Abastecida em"), 85},
-                                                  {QStringLiteral("DIAS"), QStringLiteral("Dias"), 45},
-                                                  {QStringLiteral("SITUACAO"), QStringLiteral("Situação"), 75},
-                                                  {QStringLiteral("PECAS"), QStringLiteral("Peças"), 55},
+                                                  {QStringLiteral("DIAS"), QStringLiteral("Dias"), 40},
+                                                  {QStringLiteral("SITUACAO"), QStringLiteral("Situação"), 72},
+                                                  {QStringLiteral("PECAS"), QStringLiteral("Peças"), 50},
                                                   {QStringLiteral("VALOR_VENDA"), QStringLiteral("Valor venda"), 95},
                                                   {QStringLiteral("VALOR_CUSTO"), QStringLiteral("Valor custo"), 95},
                                                   {QStringLiteral("SAI_DATA"), QStringLiteral("Último acerto"), 85},
