@@ -21,6 +21,22 @@ qint64 cents(Currency value) { return value.ticks() / (Currency::kScale / 100); 
 
 Currency fromCents(qint64 cents) { return Currency::fromTicks(cents * (Currency::kScale / 100)); }
 
+// The first row of a select with one parameter; empty when there is none.
+QVariantList firstRow(Query &statement, const QString &sql, const QString &param, const QVariant &value)
+{
+    statement.close();
+    statement.setSql(sql);
+    statement.setParam(param, value);
+    statement.open();
+    QVariantList row;
+    for (int c = 0; statement.currentRow() >= 0 && c < statement.fieldCount(); ++c)
+        row << statement.value(0, c);
+    statement.close();
+    return row;
+}
+
+int hundredthsOf(const QVariant &stored) { return int(std::lround(stored.toDouble() * 100)); }
+
 }  // namespace
 
 Currency Commission::of(Currency total, int hundredths)
@@ -57,15 +73,9 @@ QString Commission::percentText(int hundredths)
 
 std::optional<int> Commission::ofKit(Query &statement, const QVariant &kit)
 {
-    statement.close();
-    statement.setSql(QStringLiteral("select KCO_PERCENTUAL from KIT_COMISSAO where KIT_CODIGO = :kit"));
-    statement.setParam(QStringLiteral("kit"), kit);
-    statement.open();
-    std::optional<int> result;
-    if (statement.currentRow() >= 0)
-        result = int(std::lround(statement.value(0, 0).toDouble() * 100));
-    statement.close();
-    return result;
+    const QVariantList row = firstRow(statement, QStringLiteral("select KCO_PERCENTUAL from KIT_COMISSAO where KIT_CODIGO = :kit"),
+                                      QStringLiteral("kit"), kit);
+    return row.isEmpty() ? std::nullopt : std::optional<int>(hundredthsOf(row[0]));
 }
 
 void Commission::setForKit(Query &statement, const QVariant &kit, std::optional<int> hundredths)
@@ -96,14 +106,9 @@ void Commission::record(Query &statement, int sale, const QVariant &kit, Currenc
 
 std::optional<Commission::Booked> Commission::ofSale(Query &statement, int sale)
 {
-    statement.close();
-    statement.setSql(QStringLiteral("select SCO_PERCENTUAL, SCO_VALOR from SAIDA_COMISSAO where SAI_CODIGO = :sai_codigo"));
-    statement.setParam(QStringLiteral("sai_codigo"), sale);
-    statement.open();
-    std::optional<Booked> result;
-    if (statement.currentRow() >= 0)
-        result = Booked{int(std::lround(statement.value(0, 0).toDouble() * 100)),
-                        fromCents(std::llround(statement.value(0, 1).toDouble() * 100))};
-    statement.close();
-    return result;
+    const QVariantList row = firstRow(statement, QStringLiteral("select SCO_PERCENTUAL, SCO_VALOR from SAIDA_COMISSAO where SAI_CODIGO = :sai_codigo"),
+                                      QStringLiteral("sai_codigo"), sale);
+    if (row.isEmpty())
+        return std::nullopt;
+    return Booked{hundredthsOf(row[0]), fromCents(std::llround(row[1].toDouble() * 100))};
 }

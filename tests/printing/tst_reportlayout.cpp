@@ -391,10 +391,13 @@ void TestReportLayout::bandsChosenByCondition()
     Report report;
     smallPaper(report);
     report.setDataSet(&data);
-    const auto marked = [](const QVariant &v) { return v.toString() == QStringLiteral("x"); };
-    const auto unmarked = [](const QVariant &v) { return v.toString() != QStringLiteral("x"); };
-    const auto first = [](const QVariant &v) { return v.toString() == QStringLiteral("G0"); };
-    const auto other = [](const QVariant &v) { return v.toString() != QStringLiteral("G0"); };
+    const auto is = [](const QString &value, bool equal) {
+        return [value, equal](const QVariant &v) { return (v.toString() == value) == equal; };
+    };
+    const auto marked = is(QStringLiteral("x"), true);
+    const auto unmarked = is(QStringLiteral("x"), false);
+    const auto first = is(QStringLiteral("G0"), true);
+    const auto other = is(QStringLiteral("G0"), false);
     ReportGroup &group = report.addGroup(QStringLiteral("GRUPO")).keepTogether();
     group.header().setHeight(10);
     group.header().field(QStringLiteral("GRUPO"));

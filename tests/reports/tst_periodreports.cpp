@@ -1,6 +1,7 @@
 #include "DataGenerator.h"
 #include "DisplayFormat.h"
 #include "HouseStyle.h"
+#include "Isql.h"
 #include "PageLines.h"
 #include "Paths.h"
 #include "PeriodReports.h"
@@ -168,19 +169,14 @@ double figure(QString text)
     return negative ? -text.toDouble() : text.toDouble();
 }
 
-// Runs SQL through isql-fb on a database file nobody holds open; the figures of
-// its one result row.
+// The figures of the one result row of SQL run by isql-fb.
 QList<double> isqlFigures(const QString &file, const QString &sql)
 {
-    QProcess isql;
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), Paths::databaseUser(), file});
-    isql.write(QStringLiteral("set heading off;\n%1;\n").arg(sql).toUtf8());
-    isql.closeWriteChannel();
-    if (!isql.waitForFinished(60000) || isql.exitCode() != 0)
-        qWarning() << isql.readAllStandardError();
     QList<double> figures;
-    for (const QString &word : QString::fromUtf8(isql.readAllStandardOutput()).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-        figures << (word == QStringLiteral("<null>") ? 0.0 : word.toDouble());
+    for (const QStringList &row : isqlRows(file, sql)) {
+        for (const QString &word : row)
+            figures << (word == QStringLiteral("<null>") ? 0.0 : word.toDouble());
+    }
     return figures;
 }
 

@@ -67,9 +67,19 @@ private slots:
     void salesReportShowsCommissionAndNet();
 
 private:
-    std::unique_ptr<TFUntBaixar> openSettlement();
+    // A window of the program on the test's database, shown.
+    template<class Window>
+    std::unique_ptr<Window> shown()
+    {
+        auto w = std::make_unique<Window>(&m_db->db(), &m_db->tr());
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get()))
+            qWarning("%s did not show", qPrintable(w->objectName()));
+        return w;
+    }
+    std::unique_ptr<TFUntBaixar> openSettlement() { return shown<TFUntBaixar>(); }
+    std::unique_ptr<TFCadVendedor> openKits() { return shown<TFCadVendedor>(); }
     void settle(TFUntBaixar &w, int kit, const QString &returnedBarcode = QString());
-    std::unique_ptr<TFCadVendedor> openKits();
     void typeCommission(TFCadVendedor &w, const QString &typed);
     Rows stored(const QString &sql) const { return m_db->rowsFromOtherConnection(sql); }
 
@@ -93,15 +103,6 @@ void TestComissao::cleanup()
     m_db.reset();
 }
 
-std::unique_ptr<TFUntBaixar> TestComissao::openSettlement()
-{
-    auto w = std::make_unique<TFUntBaixar>(&m_db->db(), &m_db->tr());
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w.get()))
-        qWarning("the settlement window did not show");
-    return w;
-}
-
 // The kit chosen, a piece back scanned, "&Baixar".
 void TestComissao::settle(TFUntBaixar &w, int kit, const QString &returnedBarcode)
 {
@@ -112,15 +113,6 @@ void TestComissao::settle(TFUntBaixar &w, int kit, const QString &returnedBarcod
         QTest::keyClick(w.picker->ECodigo, Qt::Key_Return);
     }
     QTest::mouseClick(w.bbSalva, Qt::LeftButton);
-}
-
-std::unique_ptr<TFCadVendedor> TestComissao::openKits()
-{
-    auto w = std::make_unique<TFCadVendedor>(&m_db->db(), &m_db->tr());
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w.get()))
-        qWarning("the kit window did not show");
-    return w;
 }
 
 void TestComissao::typeCommission(TFCadVendedor &w, const QString &typed)

@@ -1,5 +1,6 @@
 #include "DataGenerator.h"
 #include "DataGrid.h"
+#include "Isql.h"
 #include "MessageRecorder.h"
 #include "PageLines.h"
 #include "Paths.h"
@@ -11,9 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -51,25 +50,6 @@ void writeConfig(const QString &text)
     QFile file(Paths::configFile());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text.toUtf8());
-}
-
-// Runs SQL through isql-fb on a database file nobody holds open: the rows of
-// its result, each a list of words.
-QList<QStringList> isqlRows(const QString &file, const QString &sql)
-{
-    QProcess isql;
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), Paths::databaseUser(), file});
-    isql.write(QStringLiteral("set heading off;\n%1;\n").arg(sql).toUtf8());
-    isql.closeWriteChannel();
-    if (!isql.waitForFinished(60000) || isql.exitCode() != 0)
-        qWarning() << isql.readAllStandardError();
-    QList<QStringList> rows;
-    for (const QString &line : QString::fromUtf8(isql.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        const QStringList words = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-        if (!words.isEmpty())
-            rows << words;
-    }
-    return rows;
 }
 
 double number(const QString &word) { return word == QStringLiteral("<null>") ? 0.0 : word.toDouble(); }
