@@ -401,21 +401,19 @@ void TestReportLayout::bandsChosenByCondition()
     ReportGroup &group = report.addGroup(QStringLiteral("GRUPO")).keepTogether();
     group.header().setHeight(10);
     group.header().field(QStringLiteral("GRUPO"));
-    ReportBand &shortLine = report.detail().printWhen(report.when(QStringLiteral("ITEM"), marked));
-    shortLine.setHeight(10);
-    shortLine.text(QStringLiteral("curta"));
+    // A band of a height with a text and, beside it, a value.
+    const auto lay = [](ReportBand &band, qreal height, const QString &text) -> ReportBand & {
+        band.setHeight(height);
+        band.text(text);
+        return band;
+    };
+    ReportBand &shortLine = lay(report.detail().printWhen(report.when(QStringLiteral("ITEM"), marked)), 10, QStringLiteral("curta"));
     shortLine.field(QStringLiteral("ID")).at(20, 0);
-    ReportBand &tallLine = shortLine.next().printWhen(report.when(QStringLiteral("ITEM"), unmarked));
-    tallLine.setHeight(20);
-    tallLine.text(QStringLiteral("alta"));
+    ReportBand &tallLine = lay(shortLine.next().printWhen(report.when(QStringLiteral("ITEM"), unmarked)), 20, QStringLiteral("alta"));
     tallLine.field(QStringLiteral("ID")).at(20, 0);
-    ReportBand &small = group.footer().printWhen(report.when(QStringLiteral("GRUPO"), first));
-    small.setHeight(5);
-    small.text(QStringLiteral("F0"));
+    ReportBand &small = lay(group.footer().printWhen(report.when(QStringLiteral("GRUPO"), first)), 5, QStringLiteral("F0"));
     small.sum(QStringLiteral("QTDE")).at(20, 0);
-    ReportBand &large = small.next().printWhen(report.when(QStringLiteral("GRUPO"), other));
-    large.setHeight(15);
-    large.text(QStringLiteral("F1"));
+    ReportBand &large = lay(small.next().printWhen(report.when(QStringLiteral("GRUPO"), other)), 15, QStringLiteral("F1"));
     large.sum(QStringLiteral("QTDE")).at(20, 0);
     const PageSet pages = report.layout();
 
