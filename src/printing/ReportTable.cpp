@@ -130,21 +130,37 @@ ReportTable::ReportTable(Report &report, SpreadsheetWriter &writer) : m_report(r
         m_formats.append(c.format);
 }
 
-// The columns of a group header (level) or of the detail (the group count).
-void ReportTable::addColumns(const ReportBand &band, int level)
+// The columns of a group header (level) or of the detail (the group count),
+// with the bands that follow it: a field they print again keeps its column.
+void ReportTable::addColumns(const ReportBand &first, int level)
 {
     // Headings stand above the values, in the header of an outer group, the page
     // header or the title.
     QVector<const ReportBand *> above;
+    const auto addChain = [&above](const ReportBand &band) {
+        for (const ReportBand *b = &band; b; b = b->following())
+            above.append(b);
+    };
     for (int outer = level - 1; outer >= 0; --outer)
-        above.append(&m_report.group(outer).header());
-    above.append(&m_report.pageHeader());
-    above.append(&m_report.title());
+        addChain(m_report.group(outer).header());
+    addChain(m_report.pageHeader());
+    addChain(m_report.title());
 
+    for (const ReportBand *b = &first; b; b = b->following())
+        addColumns(*b, level, above);
+}
+
+void ReportTable::addColumns(const ReportBand &band, int level, const QVector<const ReportBand *> &above)
+{
     for (const auto &element : band.elements()) {
         const ReportElement &e = *element;
         if (!isData(e))
             continue;
+        const int same = e.fieldName().isEmpty() ? -1 : columnOf(e.fieldName());
+        if (same >= 0 && m_columns[same].level == level) {
+            m_places.insert(&e, {same, m_columns[same].format});
+            continue;
+        }
         const Span box = boxOf(e, band, m_bandWidth);
         const ReportElement *heading = nullptr;
         // In a group header, the label before the value on its line.
@@ -181,9 +197,15 @@ void ReportTable::addColumns(const ReportBand &band, int level)
     }
 }
 
-// The totals of a footer go under the column of their field; a field that has
-// none gets one of its own at the end.
-void ReportTable::placeTotals(const ReportBand &band)
+// The totals of a footer, and of the bands that follow it, go under the column
+// of their field; a field that has none gets one of its own at the end.
+void ReportTable::placeTotals(const ReportBand &first)
+{
+    for (const ReportBand *band = &first; band; band = band->following())
+        placeTotalsOf(*band);
+}
+
+void ReportTable::placeTotalsOf(const ReportBand &band)
 {
     for (const auto &element : band.elements()) {
         const ReportElement &e = *element;

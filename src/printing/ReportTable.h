@@ -21,7 +21,8 @@ class SpreadsheetWriter;
 //  - a line for the totals of each group footer and of the summary: the values
 //    of the group the footer closes, the footer's label in the first free
 //    column after them, and each total under the column of the field it adds.
-// The rows are read as the report prints them, in the same order.
+// The rows are read as the report prints them, in the same order. A band's
+// following bands (ReportBand::next) count as part of it.
 class ReportTable : private BandReader
 {
 public:
@@ -46,8 +47,10 @@ private:
 
     ReportTable(Report &report, SpreadsheetWriter &writer);
 
-    void addColumns(const ReportBand &band, int level);
-    void placeTotals(const ReportBand &band);
+    void addColumns(const ReportBand &first, int level);
+    void addColumns(const ReportBand &band, int level, const QVector<const ReportBand *> &above);
+    void placeTotals(const ReportBand &first);
+    void placeTotalsOf(const ReportBand &band);
     int columnOf(const QString &field) const;
     QString fieldLabel(const QString &field) const;
 

@@ -138,6 +138,8 @@ void PeriodReports::setUpQueries()
     });
     QSaida.addCalculatedField(QStringLiteral("total"), FieldType::Double);
     QSaida.addCalculatedField(QStringLiteral("liquido"), FieldType::Double);
+    QSaida.fieldSettings(QStringLiteral("SCO_VALOR")).displayLabel = QStringLiteral("Comissão");
+    QSaida.fieldSettings(QStringLiteral("liquido")).displayLabel = QStringLiteral("Valor líquido");
     QSaida.setCalcFields([total = CalcFields::product(QStringLiteral("total"), QStringLiteral("SAP_VLUNIT"), QStringLiteral("SAP_QTDE")),
                           sold = FieldOf(QStringLiteral("total")), commission = FieldOf(QStringLiteral("SCO_VALOR")),
                           net = FieldOf(QStringLiteral("liquido"))](DataSet &ds) mutable {

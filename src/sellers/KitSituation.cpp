@@ -70,6 +70,7 @@ void KitSituation::setUpQuery()
     QSituacao.addCalculatedField(QStringLiteral("DIAS"), FieldType::Integer);
     QSituacao.addCalculatedField(QStringLiteral("SITUACAO"), FieldType::String, 10);
     QSituacao.addCalculatedField(QStringLiteral("ATRASADA"), FieldType::Integer);
+    QSituacao.fieldSettings(QStringLiteral("ATRASADA")).displayLabel = QStringLiteral("Maletas atrasadas");
     QSituacao.setCalcFields([this, supplied = CalcFields::FieldOf(QStringLiteral("ABA_DATA")),
                              since = CalcFields::FieldOf(QStringLiteral("DIAS")),
                              word = CalcFields::FieldOf(QStringLiteral("SITUACAO")),

@@ -8,7 +8,10 @@
 #include "PeriodReports.h"
 #include "ProductPicker.h"
 #include "Query.h"
+#include "ReadBack.h"
 #include "ReportRecorder.h"
+#include "ReportTable.h"
+#include "SpreadsheetWriter.h"
 #include "TFCadVendedor.h"
 #include "TFUntBaixar.h"
 #include "TestDatabase.h"
@@ -16,6 +19,7 @@
 #include "UpperCaseLineEdit.h"
 
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using Rows = QList<QVariantList>;
@@ -332,6 +336,23 @@ void TestComissao::salesReportShowsCommissionAndNet()
                                                                    "Valor líquido +R\\$161,44"))), qPrintable(printed[1]));
     QCOMPARE(printed[1].count(QStringLiteral("Comissão")), 1);
     QVERIFY(!printed[1].contains(QStringLiteral("Total da maleta")));
+
+    // As a spreadsheet: the commission and the net in columns of their own, on
+    // the totals of the kit that has them and of the period.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("vendas.csv"));
+    SpreadsheetWriter writer(file);
+    ReportTable::write(reports.open(PeriodReports::Kind::Saidas, QDate(2024, 3, 1), QDate(2024, 3, 31)), writer);
+    QVERIFY2(writer.commit(), qPrintable(writer.errorMessage()));
+    const QList<QStringList> lines = ReadBack::csv(file);
+    QCOMPARE(lines.first().mid(lines.first().size() - 2), (QStringList{"Comissão", "Valor líquido"}));
+    QStringList totals;
+    for (const QStringList &line : lines) {
+        if (line.first().contains(QStringLiteral("Total")) || line.first().contains(QStringLiteral("Comissão")))
+            totals << line.join(QLatin1Char('|'));
+    }
+    QCOMPARE(totals, (QStringList{"Total da maleta Comissão Valor líquido||||||7||110,50|12,06|98,44",
+                                  "Total Geral||||||14||173,50||", "Comissão Valor líquido|||||||||12,06|161,44"}));
 }
 
 QTEST_MAIN(TestComissao)

@@ -3,6 +3,9 @@
 #include "Isql.h"
 #include "MessageRecorder.h"
 #include "PageLines.h"
+#include "ReadBack.h"
+#include "ReportTable.h"
+#include "SpreadsheetWriter.h"
 #include "Paths.h"
 #include "ReportRecorder.h"
 #include "TFSituacaoMaletas.h"
@@ -69,6 +72,7 @@ private slots:
     void figuresEqualIsqlOnAGeneratedBusiness();
     void windowListsOldestSupplyFirstAndMarksTheOverdue();
     void printedWithItsTotals();
+    void exportedAsASpreadsheet();
     void summaryCopiedToTheClipboard();
 
 private:
@@ -260,6 +264,31 @@ void TestSituacao::printedWithItsTotals()
         }
     }
     QCOMPARE(bars, 1);
+}
+
+// The overdue and the other kits in the same columns, the totals under theirs.
+void TestSituacao::exportedAsASpreadsheet()
+{
+    TestDatabase t;
+    t.execute(fixture());
+    KitSituation situation(&t.db(), &t.tr());
+    situation.open();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("situacao.csv"));
+    SpreadsheetWriter writer(file);
+    ReportTable::write(situation.report(), writer);
+    QVERIFY2(writer.commit(), qPrintable(writer.errorMessage()));
+    const QString longAgo = QDate::currentDate().addDays(-40).toString(QStringLiteral("dd/MM/yyyy"));
+    const QString lately = QDate::currentDate().addDays(-10).toString(QStringLiteral("dd/MM/yyyy"));
+    const QString settled = QDate::currentDate().addDays(-20).toString(QStringLiteral("dd/MM/yyyy"));
+    QCOMPARE(ReadBack::csv(file),
+             (QList<QStringList>{
+                 {"Maleta", "Vendedor", "Telefone", "Abastecida", "Dias", "Situação", "Peças", "Valor venda", "Valor custo",
+                  "Últ. acerto", "Valor", "Maletas atrasadas"},
+                 {"MALETA ANA", "ANA SOUZA", "(11)98765-4321", longAgo, "40", "ATRASADA", "7", "101,00", "44,00", "", "", ""},
+                 {"MALETA BIA", "BEATRIZ LIMA", "(21)91234-5678", lately, "10", "EM DIA", "1", "10,00", "4,00", settled, "30,00", ""},
+                 {"MALETA CLEO", "CLÉO ALVES", "", "", "", "", "0", "0,00", "0,00", "", "", ""},
+                 {"Totais Maletas atrasadas:", "", "", "", "", "", "8", "111,00", "48,00", "", "", "1"}}));
 }
 
 void TestSituacao::summaryCopiedToTheClipboard()
