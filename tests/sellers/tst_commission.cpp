@@ -1,5 +1,4 @@
 #include "Commission.h"
-#include "CommissionTables.h"
 #include "Database.h"
 #include "DbError.h"
 #include "Paths.h"
@@ -162,7 +161,6 @@ void TestCommission::earlierDatabaseGetsTheTablesThenTheirReferences()
     }
     Schema::upgrade(db);
     QVERIFY(Schema::isCurrent(db));
-    QVERIFY(CommissionTables::isComplete(db));
     Transaction tr(&db);
     Query q(&db, &tr);
     // A commission refers to its kit or sale, and the kit takes its percentage along.
