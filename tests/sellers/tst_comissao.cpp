@@ -248,32 +248,53 @@ void TestComissao::kitWithoutCommissionSettlesAsBefore()
     QVERIFY(!text.contains(QStringLiteral("Comissão")) && !text.contains(QStringLiteral("líquido")));
 }
 
+// A settlement that fails on the way, or that is refused because the supply
+// changed on another computer after its items were read: no sale, no item, no
+// commission, the supply still open. Tried again, the commission is booked on
+// what the list then shows.
 void TestComissao::failedSettlementStoresNeither_data()
 {
     QTest::addColumn<QString>("failingTable");
-    QTest::newRow("the commission refused") << "SAIDA_COMISSAO";
-    QTest::newRow("an item refused before it") << "SAIDA_PRO";
+    QTest::addColumn<QString>("otherDesktop");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<double>("bookedOnRetry");
+    QTest::newRow("the commission refused") << "SAIDA_COMISSAO" << "" << kErro << 14.12;
+    QTest::newRow("an item refused before it") << "SAIDA_PRO" << "" << kErro << 14.12;
+    // One more ring at 10.00 on the supply: 151.166 at 10%.
+    QTest::newRow("the supply changed on another computer")
+        << "" << "update ABASTECER_PRO set ABP_QTDE = 6 where ABA_CODIGO = 1 and PRO_CODIGO = 1"
+        << "O abastecimento 1 foi alterado em outro computador" << 15.12;
 }
 
 void TestComissao::failedSettlementStoresNeither()
 {
     QFETCH(QString, failingTable);
-    m_db->execute({QStringLiteral("create exception E_FALHA 'falha provocada'")});
-    m_db->execute({QStringLiteral("create trigger T_FALHA for %1 before insert as begin exception E_FALHA; end").arg(failingTable)});
+    QFETCH(QString, otherDesktop);
+    QFETCH(QString, message);
+    QFETCH(double, bookedOnRetry);
+    if (!failingTable.isEmpty()) {
+        m_db->execute({QStringLiteral("create exception E_FALHA 'falha provocada'")});
+        m_db->execute({QStringLiteral("create trigger T_FALHA for %1 before insert as begin exception E_FALHA; end").arg(failingTable)});
+    }
     auto w = openSettlement();
-    settle(*w, 1);
-    QCOMPARE(m_messages->texts(), QStringList{kErro});
+    w->DBLCKit->setValue(QStringLiteral("1"));
+    if (!otherDesktop.isEmpty())
+        m_db->executeFromOtherConnection({otherDesktop});
+    QTest::mouseClick(w->bbSalva, Qt::LeftButton);
+    QCOMPARE(m_messages->texts().size(), 1);
+    QVERIFY2(m_messages->texts().first().startsWith(message), qPrintable(m_messages->texts().first()));
     QVERIFY(m_viewer->titles.isEmpty());
     QCOMPARE(stored(QStringLiteral("select count(*) from SAIDA")), (Rows{{0}}));
     QCOMPARE(stored(QStringLiteral("select count(*) from SAIDA_PRO")), (Rows{{0}}));
     QCOMPARE(stored(QStringLiteral("select count(*) from SAIDA_COMISSAO")), (Rows{{0}}));
     QCOMPARE(stored(QStringLiteral("select count(*) from ABASTECER where ABA_DTBAIXADO is null")), (Rows{{2}}));
 
-    m_db->executeFromOtherConnection({QStringLiteral("drop trigger T_FALHA")});
+    if (!failingTable.isEmpty())
+        m_db->executeFromOtherConnection({QStringLiteral("drop trigger T_FALHA")});
     m_messages->clear();
     QTest::mouseClick(w->bbSalva, Qt::LeftButton);
     QCOMPARE(m_messages->texts(), QStringList{kSucesso});
-    QCOMPARE(stored(QStringLiteral("select SAI_CODIGO, SCO_VALOR from SAIDA_COMISSAO")), (Rows{{1, 14.12}}));
+    QCOMPARE(stored(QStringLiteral("select SAI_CODIGO, SCO_VALOR from SAIDA_COMISSAO")), (Rows{{1, bookedOnRetry}}));
 }
 
 // A settlement keeps the percentage it was made with: its row, its receipt
