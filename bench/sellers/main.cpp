@@ -131,7 +131,7 @@ int main(int argc, char *argv[])
         delete w;
         tr.commit();  // the main window reconnects after it
     }
-    out << "  " << listed << " kits listed" << Qt::endl;
+    out << "  " << listed << " rows fetched to fill the grid" << Qt::endl;
     BenchSupport::report(QStringLiteral("  opened to rows painted"), rows);
 
     out << "\nstatement of the chosen kit, \"&Extrato\" to page 1 painted in the preview (" << kRuns << " runs)" << Qt::endl;
