@@ -2,10 +2,10 @@
 #include "BackupFolder.h"
 #include "BackupHeader.h"
 #include "BackupJob.h"
-#include "FreezingProxy.h"
 #include "JobControl.h"
 #include "Paths.h"
 #include "Query.h"
+#include "Relay.h"
 #include "RestoreJob.h"
 #include "RowCounts.h"
 #include "Schema.h"
@@ -550,7 +550,7 @@ void TestBackup::serverThatStopsAnswering()
     TestDatabase t;
     fill(t, 40, 256 * 1024);
     t.db().close();
-    FreezingProxy proxy(quint16(server.section(QLatin1Char('/'), 1).toUInt()), false);
+    Relay proxy(quint16(server.section(QLatin1Char('/'), 1).toUInt()), false);
     DatabaseAccess through = access(t).at(QStringLiteral("127.0.0.1/%1:%2").arg(proxy.port()).arg(t.file()));
     through.timeout = 2;
     int reports = 0;

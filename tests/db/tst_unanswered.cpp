@@ -1,7 +1,7 @@
 #include "DbError.h"
-#include "FreezingProxy.h"
 #include "Paths.h"
 #include "Query.h"
+#include "Relay.h"
 #include "TestDatabase.h"
 
 #include <QElapsedTimer>
@@ -67,7 +67,7 @@ void TestUnanswered::waitWithAWindow(const std::function<void()> &wait, int *pai
 
 void TestUnanswered::neverAnsweringServer()
 {
-    FreezingProxy silent(0, true);
+    Relay silent(0, true);
     Database db;
     db.setConnectionString(QStringLiteral("127.0.0.1/%1:/dados/LUMAREL.FDB").arg(silent.port()));
     db.setCredentials(TestDatabase::user(), TestDatabase::password());
@@ -95,7 +95,7 @@ void TestUnanswered::serverThatStopsAnswering()
     qputenv("LUMAREL_TEST_VIA_SERVER", "1");  // the file is the server's, this process never opens it itself
     TestDatabase t;
     t.execute(QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (1, 'UM')"));
-    FreezingProxy proxy(serverPort, false);
+    Relay proxy(serverPort, false);
     Database db;
     db.setConnectionString(QStringLiteral("127.0.0.1/%1:%2").arg(proxy.port()).arg(t.file()));
     db.setCredentials(TestDatabase::user(), TestDatabase::password());

@@ -1,13 +1,13 @@
-#include "DataGrid.h"
 #include "DataBoundEdit.h"
-#include "FreezingProxy.h"
+#include "DataGrid.h"
 #include "MessageRecorder.h"
 #include "Query.h"
 #include "RecordNavigator.h"
+#include "Relay.h"
+#include "TestDatabase.h"
 #include "TFCadFornecedores.h"
 #include "TFCadProdutos.h"
 #include "TFCadVendedor.h"
-#include "TestDatabase.h"
 #include "Typing.h"
 
 #include <QHeaderView>
@@ -464,7 +464,7 @@ void TestCadastros::serverStopsAnsweringOnSave()
     if (server.isEmpty())
         QSKIP("the server tests run this (scripts/test starts the server)");
     m_db->execute(QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (1, 'UM')"));
-    FreezingProxy proxy(quint16(server.section(QLatin1Char('/'), 1).toUInt()), false);
+    Relay proxy(quint16(server.section(QLatin1Char('/'), 1).toUInt()), false);
     Database db;
     db.setConnectionString(QStringLiteral("127.0.0.1/%1:%2").arg(proxy.port()).arg(m_db->file()));
     db.setCredentials(TestDatabase::user(), TestDatabase::password());
