@@ -218,11 +218,7 @@ void TFrmPrincipal::atualizabanco()
         QGuiApplication::restoreOverrideCursor();
 }
 
-void TFrmPrincipal::reconectar()
-{
-    DBJoias.close();
-    DBJoias.open();
-}
+void TFrmPrincipal::reconectar() { DBJoias.reconnect(); }
 
 void TFrmPrincipal::closeEvent(QCloseEvent *event)
 {

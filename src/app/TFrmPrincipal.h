@@ -32,7 +32,8 @@ public:
     QString usuario;
     QString pathimpressora;
 
-    // Closes and opens the connection again; closing commits pending work.
+    // Commits pending work and closes every query, as closing and opening the
+    // connection again does, on the same attachment (Database::reconnect).
     void reconectar();
 
     // The three master-data lists of the "&Relatórios" menu, with QRelatorio.

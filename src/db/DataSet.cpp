@@ -180,8 +180,15 @@ void DataSet::open()
     doOpen();
     m_state = State::Browse;
     m_modified = false;
-    if (m_rows.isEmpty() && canFetchMore())
-        doFetch(1);
+    // A server may report a failure of the statement only with its first rows:
+    // the set then stays closed.
+    try {
+        if (m_rows.isEmpty() && canFetchMore())
+            doFetch(1);
+    } catch (...) {
+        forget();
+        throw;
+    }
     m_current = m_rows.isEmpty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.isEmpty();
@@ -195,6 +202,14 @@ void DataSet::close()
 {
     if (!isActive())
         return;
+    forget();
+    emit rowsReset();
+    emit stateChanged();
+    emit afterClose();
+}
+
+void DataSet::forget()
+{
     doClose();
     clearRows();
     m_fields.clear();
@@ -202,9 +217,6 @@ void DataSet::close()
     m_dataFieldCount = 0;
     m_state = State::Inactive;
     m_modified = false;
-    emit rowsReset();
-    emit stateChanged();
-    emit afterClose();
 }
 
 void DataSet::clearRows()

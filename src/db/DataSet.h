@@ -145,6 +145,7 @@ protected:
 
 private:
     friend class Field;
+    void forget();  // back to closed, without a word
     QVariant fieldValue(int column) const;
     void setFieldValue(int column, const QVariant &v);
     QVariant cellValue(Row &row, int column) const;

@@ -2,6 +2,7 @@
 
 #include "FbCall.h"
 #include "Paths.h"
+#include "QueryStatement.h"
 #include "ServerLink.h"
 #include "Transaction.h"
 
@@ -81,6 +82,20 @@ constexpr long isc_no_priv = 335544352;
 constexpr long isc_login = 335544472;
 constexpr long isc_network_error = 335544721;
 constexpr long isc_instance_conflict = 335545107;
+// The connection to a server broke under an attachment.
+constexpr long isc_net_read_err = 335544726;
+constexpr long isc_net_write_err = 335544727;
+constexpr long isc_lost_db_connection = 335544741;
+constexpr long isc_att_shutdown = 335544856;
+
+bool connectionBroke(const DbError &e)
+{
+    for (long code : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection, isc_att_shutdown}) {
+        if (e.hasCode(code))
+            return true;
+    }
+    return false;
+}
 
 // Why the database cannot be reached, in the user's words, where it is known.
 QString reason(const QString &connection, const QString &user, const DbError &e)
@@ -126,6 +141,10 @@ struct ProviderCall
         provider->release();
     }
 };
+
+// Enough for every statement of the windows open at a time and of the ones
+// opened again and again.
+constexpr size_t kKeptStatements = 100;
 
 QString noAnswer(int seconds)
 {
@@ -225,13 +244,54 @@ void Database::attach()
     m_dialect = dialect;
 }
 
+std::unique_ptr<QueryStatement> Database::takeStatement(const QString &sql)
+{
+    for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
+        if ((*it)->sql == sql) {
+            std::unique_ptr<QueryStatement> s = std::move(*it);
+            m_kept.erase(it);
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+void Database::keepStatement(std::unique_ptr<QueryStatement> statement)
+{
+    if (!statement || !statement->statement)
+        return;
+    statement->closeCursor();
+    // Only where it can run again: this attachment, a statement worth keeping.
+    if (!isOpen() || m_losing || statement->db != this || !statement->isDml)
+        return;  // freed here
+    m_kept.push_front(std::move(statement));
+    if (m_kept.size() > kKeptStatements)
+        m_kept.pop_back();
+}
+
+void Database::dropKeptStatements() { m_kept.clear(); }
+
 void Database::run(const std::function<void()> &request)
 {
     if (!m_link) {
         request();
         return;
     }
-    if (m_link->run(request, m_timeout * 1000, m_deadline))
+    bool answered = false;
+    try {
+        answered = m_link->run(request, m_timeout * 1000, m_deadline);
+    } catch (const DbError &e) {
+        // A server restarted or a network that dropped the connection: the
+        // attachment is let go of, and the next request attaches anew.
+        if (!m_attachment || m_losing || !connectionBroke(e))
+            throw;
+        lose();
+        throw DbError::unreachable(QStringLiteral("A conexão com o servidor do banco de dados %1 foi interrompida. "
+                                                  "Tente de novo.\n\nMensagem do Firebird:\n%2")
+                                       .arg(m_connection, e.message()),
+                                   e);
+    }
+    if (answered)
         return;
     if (!m_losing)
         lose();
@@ -249,6 +309,7 @@ void Database::lose()
     // being entered stays, to be saved again once the server answers.
     m_losing = true;
     emit lost();
+    dropKeptStatements();
     for (Transaction *tr : std::as_const(m_transactions))
         tr->drop();
     try {
@@ -281,6 +342,7 @@ void Database::close()
     }
     if (isOpen()) {  // not lost on the way
         emit aboutToClose();
+        dropKeptStatements();
         try {
             fb::call(*this, [&](ThrowStatusWrapper &st) { m_attachment->detach(&st); });
             m_attachment = nullptr;
@@ -305,8 +367,29 @@ void Database::drop()
         }
     }
     emit aboutToClose();
+    dropKeptStatements();
     fb::call(*this, [&](ThrowStatusWrapper &st) { m_attachment->dropDatabase(&st); });
     m_attachment = nullptr;
+}
+
+void Database::reconnect()
+{
+    if (isOpen()) {
+        std::optional<DbError> failure;
+        for (Transaction *tr : std::as_const(m_transactions)) {
+            try {
+                tr->commit();
+            } catch (const DbError &e) {
+                failure = e;
+                break;
+            }
+        }
+        if (failure) {
+            close();  // undoes what could not be committed and detaches
+            throw *failure;
+        }
+    }
+    open();
 }
 
 void Database::create(const QString &connection, const QString &user, const QString &password)

@@ -5,12 +5,14 @@
 #include <QString>
 #include <QList>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 
 namespace Firebird { class IMaster; class IAttachment; class IUtil; }
 class Transaction;
 class ServerLink;
+struct QueryStatement;
 
 // The one attachment of the program to its Firebird database. A plain path opens
 // the file with the embedded engine; "host:/path" or "host/port:/path" goes
@@ -46,6 +48,13 @@ public:
     // Deletes the database file this connection is open on, pending work undone;
     // refused while another connection is open on it. Closed afterwards.
     void drop();
+    // What closing and opening again gives (the pending work committed, every
+    // query closed, the transaction inactive until the next query, every row
+    // read from then on as it now stands) on the same attachment, which keeps
+    // its prepared statements: attaching anew costs a server a dozen round
+    // trips. A commit that fails closes the connection as close() does and
+    // throws; a connection that is not open is opened.
+    void reconnect();
     bool isOpen() const { return m_attachment != nullptr; }
     int dialect() const { return m_dialect; }
 
@@ -77,6 +86,14 @@ public:
     static Firebird::IMaster *master();
     static Firebird::IUtil *util();
 
+    // Statements prepared on this attachment outlive the queries that used
+    // them: a query of the same text takes one back instead of preparing it
+    // again (a round trip to a server). The latest ones are kept, until the
+    // attachment closes or the schema is about to change.
+    std::unique_ptr<QueryStatement> takeStatement(const QString &sql);
+    void keepStatement(std::unique_ptr<QueryStatement> statement);
+    void dropKeptStatements();
+
     // Runs one request to the engine: here for a file opened in this process,
     // through the link for a server. A server that does not answer in time
     // loses the connection (lost(): its uncommitted work undone, its statements
@@ -106,4 +123,5 @@ private:
     QString m_linkConnection;
     QList<Transaction *> m_transactions;
     std::optional<LostCommit> m_lostCommit;
+    std::list<std::unique_ptr<QueryStatement>> m_kept;  // the most recently kept first
 };

@@ -5,6 +5,9 @@
 #include "Query.h"
 #include "Transaction.h"
 
+#include <cstring>
+#include <vector>
+
 namespace ProductWordIndex {
 
 namespace {
@@ -156,16 +159,43 @@ bool tablesExist(Database &db, Transaction &tr)
 
 }  // namespace
 
+// One request to a server, prepared and run at once: asked at every attachment.
 bool isCurrent(Database &db)
 {
     Transaction tr(&db);
-    const bool current = indexStamp(db, tr).toString() == databaseStamp(db, tr);
+    Firebird::ITransaction *handle = tr.handle();
+    const QByteArray sql = "SELECT COUNT(*) FROM RDB$INDICES I CROSS JOIN MON$DATABASE D"
+                           " WHERE I.RDB$INDEX_NAME = 'IX_PRODUTOS_PALAVRAS' AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0"
+                           " AND COALESCE(CAST(I.RDB$DESCRIPTION AS VARCHAR(40)), '') = CAST(D.MON$CREATION_DATE AS VARCHAR(40))";
+    ISC_INT64 count = 0;
+    fb::call(db, [&](Firebird::ThrowStatusWrapper &st) {
+        Firebird::IMetadataBuilder *builder = fb::master()->getMetadataBuilder(&st, 1);
+        Firebird::IMessageMetadata *output = nullptr;
+        try {
+            builder->setType(&st, 0, SQL_INT64);
+            builder->setLength(&st, 0, sizeof count);
+            output = builder->getMetadata(&st);
+            builder->release();
+            builder = nullptr;
+            std::vector<unsigned char> buffer(output->getMessageLength(&st));
+            db.attachment()->execute(&st, handle, 0, sql.constData(), unsigned(db.dialect()), nullptr, nullptr, output, buffer.data());
+            std::memcpy(&count, buffer.data() + output->getOffset(&st, 0), sizeof count);
+            output->release();
+        } catch (...) {
+            if (builder)
+                builder->release();
+            if (output)
+                output->release();
+            throw;
+        }
+    });
     tr.commit();
-    return current;
+    return count > 0;
 }
 
 void ensure(Database &db)
 {
+    db.dropKeptStatements();  // a statement kept on the word index would hold it against the rebuild
     Transaction tr(&db);
     // Each object is committed before the next one refers to it.
     if (!tablesExist(db, tr)) {

@@ -4,7 +4,9 @@
 #include "DbError.h"
 
 #include <QStringList>
+#include <map>
 #include <memory>
+#include <optional>
 
 class Database;
 class Transaction;
@@ -36,7 +38,9 @@ public:
 
     // Runs a statement that returns no rows (or only its first row is wanted).
     void exec();
-    int rowsAffected() const { return m_rowsAffected; }
+    // The rows the last exec changed, asked of the engine only when wanted (a
+    // round trip to a server); known until the query runs another statement.
+    int rowsAffected();
 
     void setInsertSql(const QString &s) { m_insertSql = s; }
     void setUpdateSql(const QString &s) { m_updateSql = s; }
@@ -73,10 +77,13 @@ protected:
 private:
     void ensureConnected();
     void freeStatements();
+    std::unique_ptr<QueryStatement> preparedStatement(const QString &sql);
     QVector<QVariant> prepareMain();  // prepared main statement; its parameter values in order
-    int run(QueryStatement &s, const QVector<QVariant> &values, Row *firstRow);
+    // Returns the rows changed when countRows, else 0.
+    int run(QueryStatement &s, const QVector<QVariant> &values, Row *firstRow, bool countRows);
     QueryStatement &rowStatement(const QString &sql);
-    int runRowStatement(const QString &sql, const Row &row, const Row &old, Row *refreshInto);
+    // Returns the rows changed when countRows, else 0.
+    int runRowStatement(const QString &sql, const Row &row, const Row &old, Row *refreshInto, bool countRows);
     // After a guarded update or delete touched no row: why, as the error to throw.
     DbError changedOrRemoved(const Row &old);
 
@@ -87,6 +94,6 @@ private:
     QString m_insertSql, m_updateSql, m_deleteSql, m_refreshSql;
     bool m_versionGuard = false;  // the update and delete check the record version
     std::unique_ptr<QueryStatement> m_main;
-    QHash<QString, std::shared_ptr<QueryStatement>> m_rowStatements;  // prepared once per connection
-    int m_rowsAffected = 0;
+    std::map<QString, std::unique_ptr<QueryStatement>> m_rowStatements;
+    std::optional<int> m_rowsAffected;  // unknown until asked after an exec
 };

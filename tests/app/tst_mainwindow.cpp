@@ -406,7 +406,9 @@ void TestMainWindow::reconnectsAfterTheRightWindows()
     QSignalSpy opened(&w.DBJoias, &Database::opened);
     item->trigger();
     QVERIFY(shown);
-    QCOMPARE(opened.count(), reconnect ? 2 : 1);  // the window's own first query, then the reconnection
+    // The window's own first query attached; the reconnection keeps the attachment.
+    QCOMPARE(opened.count(), 1);
+    QVERIFY(w.DBJoias.isOpen());
     QCOMPARE(w.TransJoias.isActive(), !reconnect);  // reconnecting committed the pending work
     QCOMPARE(t.scalarFromOtherConnection(QStringLiteral("select count(*) from KIT")).toInt(), reconnect ? 1 : 0);
 }

@@ -25,6 +25,7 @@ private slots:
     void fetchesRowsAsNeeded();
     void commitAndRollbackCloseQueries();
     void closingDatabaseCommits();
+    void reconnectingCommitsOnTheSameAttachment();
     void rowStatementsUseOldValues();
     void cancelRestoresAndDropsNewRow();
     void rowChangedOrRemovedByOthers_data();
@@ -208,6 +209,34 @@ void TestQuery::closingDatabaseCommits()
     // Reconnecting works and the statements are prepared again.
     list.open();
     QCOMPARE(list.rowCount(), 1);
+}
+
+// The main window's reconnection after a window closes: the pending work is
+// committed and the lists closed as closing the database does, on the same
+// attachment, with the transaction inactive until the next query.
+void TestQuery::reconnectingCommitsOnTheSameAttachment()
+{
+    TestDatabase t;
+    Query q(&t.db(), &t.tr());
+    q.setSql(QStringLiteral("insert into FORNECEDOR (FOR_CODIGO, FOR_NOME) values (7, 'JOÃO')"));
+    q.exec();
+    Query list(&t.db(), &t.tr());
+    list.setSql(QStringLiteral("select FOR_NOME from FORNECEDOR"));
+    list.open();
+    Firebird::IAttachment *attachment = t.db().attachment();
+    t.db().reconnect();
+    QVERIFY(!list.isActive());
+    QVERIFY(!t.tr().isActive());
+    QCOMPARE(t.db().attachment(), attachment);
+    QCOMPARE(t.scalarFromOtherConnection(QStringLiteral("select FOR_NOME from FORNECEDOR where FOR_CODIGO = 7")).toString(),
+             QStringLiteral("JOÃO"));
+    t.executeFromOtherConnection({QStringLiteral("update FORNECEDOR set FOR_NOME = 'ZÉ' where FOR_CODIGO = 7")});
+    list.open();
+    QCOMPARE(list.value(QStringLiteral("FOR_NOME")).toString(), QStringLiteral("ZÉ"));
+    // A database not yet open is opened.
+    t.db().close();
+    t.db().reconnect();
+    QVERIFY(t.db().isOpen());
 }
 
 static void setKitStatements(Query &q)

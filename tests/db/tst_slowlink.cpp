@@ -1,0 +1,167 @@
+#include "DbError.h"
+#include "Paths.h"
+#include "Query.h"
+#include "RelayedServer.h"
+#include "TestDatabase.h"
+
+#include <QtTest>
+
+// The data layer on a server, counting the round trips of each request: a
+// statement is prepared once per attachment whichever query uses it, a count
+// of changed rows is asked only when wanted, and a dropped connection is
+// attached anew at the next request.
+class TestSlowLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void keptStatementsServeTheNextQuery();
+    void changedRowsAreCountedWhenAsked();
+    void reconnectingKeepsTheAttachment();
+    void droppedConnectionIsAttachedAnew();
+
+private:
+    std::unique_ptr<TestDatabase> m_file;
+    std::unique_ptr<RelayedServer> m_server;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<Transaction> m_tr;
+};
+
+void TestSlowLink::init()
+{
+    if (!RelayedServer::serverPort())
+        QSKIP("no test server runs: scripts/test starts one and sets LUMAREL_TEST_SERVER_PORT");
+    qputenv("LUMAREL_TEST_VIA_SERVER", "1");  // the file is the server's; this process never opens it itself
+    m_tr.reset();
+    m_db.reset();
+    m_file = std::make_unique<TestDatabase>();
+    m_file->execute({QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (1, 'UM')"),
+                     QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (2, 'DOIS')")});
+    m_server = std::make_unique<RelayedServer>();
+    m_db = std::make_unique<Database>();
+    m_db->setConnectionString(m_server->connectionString(m_file->file()));
+    m_db->setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    m_tr = std::make_unique<Transaction>(m_db.get());
+    m_tr->start();
+}
+
+void TestSlowLink::keptStatementsServeTheNextQuery()
+{
+    const QString sql = QStringLiteral("select KIT_NOME from KIT where KIT_CODIGO = :c");
+    auto roundTripsToOpen = [&](Query &q, int code) {
+        m_server->relay().resetTraffic();
+        q.setParam(QStringLiteral("c"), code);
+        q.open();
+        const long long trips = m_server->roundTrips();
+        q.close();
+        return trips;
+    };
+    {
+        Query first(m_db.get(), m_tr.get());
+        first.setSql(sql);
+        QCOMPARE(roundTripsToOpen(first, 1), 2);  // prepared, then run with its first rows
+        QCOMPARE(roundTripsToOpen(first, 2), 1);
+        QCOMPARE(first.rowCount(), 0);  // closed
+    }
+    // Another query of the same text, as the next window has it: run at once.
+    Query second(m_db.get(), m_tr.get());
+    second.setSql(sql);
+    QCOMPARE(roundTripsToOpen(second, 2), 1);
+    second.open();
+    QCOMPARE(second.value(QStringLiteral("KIT_NOME")).toString(), QStringLiteral("DOIS"));
+    // Two queries of one text at a time each have a statement of their own.
+    Query third(m_db.get(), m_tr.get());
+    third.setSql(sql);
+    third.setParam(QStringLiteral("c"), 1);
+    third.open();
+    QCOMPARE(third.value(QStringLiteral("KIT_NOME")).toString(), QStringLiteral("UM"));
+    QCOMPARE(second.value(QStringLiteral("KIT_NOME")).toString(), QStringLiteral("DOIS"));
+    second.next();
+    QVERIFY(second.eof());
+    // A text changed back and forth is not prepared again either.
+    second.setSql(QStringLiteral("select count(*) from KIT"));
+    second.open();
+    QCOMPARE(second.value(0, 0).toInt(), 2);
+    second.setSql(sql);
+    QCOMPARE(roundTripsToOpen(second, 1), 1);
+}
+
+void TestSlowLink::changedRowsAreCountedWhenAsked()
+{
+    Query change(m_db.get(), m_tr.get());
+    change.setSql(QStringLiteral("update KIT set KIT_VENDEDOR = :v where KIT_CODIGO <= :c"));
+    change.setParam(QStringLiteral("v"), QStringLiteral("ANA"));
+    change.setParam(QStringLiteral("c"), 1);
+    change.exec();
+    m_server->relay().resetTraffic();
+    change.setParam(QStringLiteral("c"), 2);
+    change.exec();
+    QCOMPARE(m_server->roundTrips(), 1);
+    QCOMPARE(change.rowsAffected(), 2);
+    QCOMPARE(m_server->roundTrips(), 2);
+    QCOMPARE(change.rowsAffected(), 2);  // asked once
+    QCOMPARE(m_server->roundTrips(), 2);
+}
+
+void TestSlowLink::reconnectingKeepsTheAttachment()
+{
+    Query list(m_db.get(), m_tr.get());
+    list.setSql(QStringLiteral("select KIT_NOME from KIT order by KIT_CODIGO"));
+    Query change(m_db.get(), m_tr.get());
+    change.setSql(QStringLiteral("update KIT set KIT_NOME = 'UNO' where KIT_CODIGO = 1"));
+    change.exec();
+    list.open();
+    Firebird::IAttachment *attachment = m_db->attachment();
+    m_server->relay().resetTraffic();
+    m_db->reconnect();
+    QCOMPARE(m_server->roundTrips(), 1);  // the commit
+    QCOMPARE(m_db->attachment(), attachment);
+    QVERIFY(!list.isActive());
+    QVERIFY(!m_tr->isActive());
+    QCOMPARE(m_file->scalarFromOtherConnection(QStringLiteral("select KIT_NOME from KIT where KIT_CODIGO = 1")).toString(),
+             QStringLiteral("UNO"));
+    // What others commit afterwards is read as it now stands, by a statement
+    // that was not prepared again: the transaction's start and the list.
+    m_file->executeFromOtherConnection({QStringLiteral("update KIT set KIT_NOME = 'DUE' where KIT_CODIGO = 2")});
+    m_server->relay().resetTraffic();
+    list.open();
+    QCOMPARE(m_server->roundTrips(), 2);
+    list.next();
+    QCOMPARE(list.value(QStringLiteral("KIT_NOME")).toString(), QStringLiteral("DUE"));
+    // Nothing pending: no request at all.
+    list.close();
+    m_tr->commit();
+    m_server->relay().resetTraffic();
+    m_db->reconnect();
+    QCOMPARE(m_server->roundTrips(), 0);
+}
+
+void TestSlowLink::droppedConnectionIsAttachedAnew()
+{
+    Query list(m_db.get(), m_tr.get());
+    list.setSql(QStringLiteral("select KIT_NOME from KIT order by KIT_CODIGO"));
+    list.open();
+    QCOMPARE(list.value(QStringLiteral("KIT_NOME")).toString(), QStringLiteral("UM"));
+    list.close();
+    m_server->relay().dropConnections();
+    QTest::qWait(100);
+    try {
+        list.open();
+        QFAIL("a request on the dropped connection succeeded");
+    } catch (const DbError &e) {
+        QVERIFY2(e.isUnreachable(), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(QStringLiteral("A conexão com o servidor do banco de dados")), qPrintable(e.message()));
+    }
+    QVERIFY(!list.isActive());
+    QVERIFY(!m_db->isOpen());
+    QVERIFY(!m_tr->isActive());
+    list.open();
+    QCOMPARE(list.value(QStringLiteral("KIT_NOME")).toString(), QStringLiteral("UM"));
+    m_db->reconnect();
+    list.open();
+    QCOMPARE(list.rowCount(), 1);
+}
+
+QTEST_MAIN(TestSlowLink)
+#include "tst_slowlink.moc"
