@@ -2,12 +2,12 @@
 
 #include "Database.h"
 #include "DbError.h"
+#include "DeferredPhoto.h"
 #include "EnterMovesFocus.h"
 #include "FieldExit.h"
 #include "LookupCombo.h"
 #include "MessageBoxes.h"
 #include "PictureBox.h"
-#include "ProductPhoto.h"
 #include "Query.h"
 #include "UpperCaseLineEdit.h"
 
@@ -96,6 +96,7 @@ ProductPicker::ProductPicker(Database *db, Transaction *tr, const Options &optio
         Image1->setFixedSize(options.photoSize);
         Image1->setFrameStyle(QFrame::Box);
         photoLayout->addWidget(Image1);
+        m_photo = new DeferredPhoto(QConsulta, Image1, this);
         layout->addWidget(m_photoArea, 0, Qt::AlignLeft);
     }
 }
@@ -171,8 +172,10 @@ void ProductPicker::clear()
 
 void ProductPicker::clearPhoto()
 {
-    if (Image1)
+    if (Image1) {
+        m_photo->cancel();
         Image1->clearPicture();
+    }
 }
 
 void ProductPicker::installEnterKey(QWidget *control)
@@ -234,7 +237,7 @@ void ProductPicker::buscarproduto()
     const std::optional<Product> picked = product();
     if (!picked)
         return;
-    ProductPhoto::show(*QConsulta, picked->codigo, *Image1);
+    m_photo->show(picked->codigo);
     if (m_options.autoConfirm && m_auto) {
         m_auto = false;  // one confirmation per product
         emit confirmRequested();

@@ -10,6 +10,7 @@ class Database;
 class Transaction;
 class Query;
 class DataSet;
+class DeferredPhoto;
 class PictureBox;
 class UpperCaseLineEdit;
 
@@ -105,4 +106,5 @@ private:
     QString m_lookedUp;              // the code field's text when it was last left
     bool m_auto = false;
     QWidget *m_photoArea = nullptr;
+    DeferredPhoto *m_photo = nullptr;
 };

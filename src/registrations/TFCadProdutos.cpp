@@ -4,13 +4,13 @@
 #include "DataBoundEdit.h"
 #include "DataGrid.h"
 #include "DbError.h"
+#include "DeferredPhoto.h"
 #include "EnterMovesFocus.h"
 #include "FieldExit.h"
 #include "FileDialogPictureChooser.h"
 #include "MessageBoxes.h"
 #include "PictureBox.h"
 #include "PictureFile.h"
-#include "ProductPhoto.h"
 #include "ProductSearch.h"
 #include "Query.h"
 
@@ -84,6 +84,7 @@ TFCadProdutos::TFCadProdutos(Database *db, Transaction *tr, QWidget *parent)
     btnEscolherFoto->setObjectName(QStringLiteral("btnEscolherFoto"));
     connect(BtnCapturaFoto, &QPushButton::clicked, this, &TFCadProdutos::BtnCapturaFotoClick);
     connect(btnEscolherFoto, &QPushButton::clicked, this, &TFCadProdutos::btnEscolherFotoClick);
+    m_photo = new DeferredPhoto(QConsulta, Image1, this);
 
     auto *fields = new QGridLayout;
     fields->addWidget(comRotulo(QStringLiteral("Código"), DBECod), 0, 0, Qt::AlignLeft);
@@ -140,7 +141,7 @@ void TFCadProdutos::preparaLista() { m_search->prepare(*QCad, ELoc->text()); }
 void TFCadProdutos::QCadAfterScroll()
 {
     const QVariant code = QCad->currentRow() >= 0 ? QCad->value(QStringLiteral("PRO_CODIGO")) : QVariant();
-    ProductPhoto::show(*QConsulta, code, *Image1);
+    m_photo->show(code);
 }
 
 // Another product holding the barcode of the row being entered. The row being
@@ -215,8 +216,10 @@ void TFCadProdutos::bbCancelaClick()
 void TFCadProdutos::BtnCapturaFotoClick()
 {
     const QImage frame = m_frames ? m_frames->captureFrame() : QImage();
-    if (!frame.isNull())
+    if (!frame.isNull()) {
+        m_photo->cancel();
         Image1->setBitmap(frame);
+    }
 }
 
 void TFCadProdutos::btnEscolherFotoClick()
@@ -229,6 +232,7 @@ void TFCadProdutos::btnEscolherFotoClick()
         MessageBoxes::error(this, picture.error);  // the photo shown stays
         return;
     }
+    m_photo->cancel();
     Image1->setPictureFile(picture.image, picture.bytes, picture.format);
 }
 

@@ -6,6 +6,7 @@
 
 class DataBoundEdit;
 class DataGrid;
+class DeferredPhoto;
 class FrameSource;
 class PictureBox;
 class PictureChooser;
@@ -56,6 +57,7 @@ private:
     Query *QConsulta;
     Query *QInsereImg;
     ProductSearch *m_search;
+    DeferredPhoto *m_photo;
     std::unique_ptr<FrameSource> m_frames;
     std::unique_ptr<PictureChooser> m_chooser;
 };

@@ -451,13 +451,14 @@ void TestBaixar::keysAloneAcrossTwoSettlements()
         pressKeys(returns[i]);
         const QString notReady = notReadyForTheNextItem(m_w->picker);
         QVERIFY2(notReady.isEmpty(), qPrintable(notReady));
-        QVERIFY(!m_w->picker->Image1->isEmpty());  // the photo of the last piece back
+        QTRY_VERIFY(!m_w->picker->Image1->isEmpty());  // the photo of the last piece back
         pressKeys({QStringLiteral("<Alt+B>")});
         QCOMPARE(m_messages->texts(), QStringList{kSucesso});
         m_messages->clear();
         QCOMPARE(stored(QStringLiteral("select PRO_CODIGO, ABP_DEVOLVIDO from ABASTECER_PRO where ABA_CODIGO = %1 order by PRO_CODIGO")
                             .arg(supplies[i])),
                  back[i]);
+        QCoreApplication::processEvents();  // no photo comes late
         QVERIFY(m_w->picker->Image1->isEmpty());
         QVERIFY(screenShowsCurrent(m_w->picker->Image1));
     }

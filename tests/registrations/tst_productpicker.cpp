@@ -89,7 +89,12 @@ private:
     std::unique_ptr<PickerWindow> open(const ProductPicker::Options &options);
     std::unique_ptr<PickerWindow> open(Database *db, Transaction *tr, const ProductPicker::Options &options);
     void leaveCode(const QString &text);
-    bool photoShown() const { return m_w->picker->Image1 && !m_w->picker->Image1->isEmpty(); }
+    // Once the photo, read when the window is idle, is in.
+    bool photoShown() const
+    {
+        QCoreApplication::processEvents();
+        return m_w->picker->Image1 && !m_w->picker->Image1->isEmpty();
+    }
     static ProductPicker::Options preset(const QString &name);
 
     std::unique_ptr<TestDatabase> m_db;

@@ -106,7 +106,12 @@ private:
     std::unique_ptr<TFCadProdutos> open();
     QPushButton *button(const char *name) { return m_w->findChild<QPushButton *>(QLatin1String(name)); }
     DataBoundEdit *edit(const char *name) { return m_w->findChild<DataBoundEdit *>(QLatin1String(name)); }
-    PictureBox *photo() { return m_w->findChild<PictureBox *>(QStringLiteral("Image1")); }
+    // The photo area once the photo of the current product, read when the window is idle, is in.
+    PictureBox *photo()
+    {
+        QCoreApplication::processEvents();
+        return m_w->findChild<PictureBox *>(QStringLiteral("Image1"));
+    }
     Query *qcad() { return m_w->findChild<Query *>(QStringLiteral("QCad")); }
     QList<int> listedCodes();
 
