@@ -36,13 +36,14 @@ QString database(const DataScale &scale)
     if (dir.isEmpty())
         dir = QStringLiteral(LUMAREL_BUILD_DIR "/bench-data");
     QDir().mkpath(dir);
-    const QString file = QStringLiteral("%1/lumarel-%2p-%3k-%4s-%5c-%6a.fdb")
+    const QString file = QStringLiteral("%1/lumarel-%2p-%3k-%4s-%5c-%6a%7.fdb")
                              .arg(dir)
                              .arg(scale.products)
                              .arg(scale.kits)
                              .arg(scale.suppliers)
                              .arg(scale.purchases)
-                             .arg(scale.supplies);
+                             .arg(scale.supplies)
+                             .arg(scale.words == DataScale::Words::Shop ? QStringLiteral("-shop") : QString());
     if (QFile::exists(file)) {
         Database db;
         db.setConnectionString(file);

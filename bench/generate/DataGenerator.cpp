@@ -33,6 +33,77 @@ const QStringList kCities = {"São Paulo", "Campinas", "Ribeirão Preto", "Santo
 
 QString pick(QRandomGenerator &r, const QStringList &list) { return list.at(int(r.bounded(quint32(list.size())))); }
 
+// The shop's wording: words drawn by weight; an empty word is none.
+struct Weighted
+{
+    const char *word;
+    int weight;
+};
+
+template <typename T, size_t N, typename Weight>
+const T &pickWeighted(QRandomGenerator &r, const T (&list)[N], Weight weight)
+{
+    int total = 0;
+    for (const T &t : list)
+        total += weight(t);
+    int at = int(r.bounded(quint32(total)));
+    for (const T &t : list) {
+        if (at < weight(t))
+            return t;
+        at -= weight(t);
+    }
+    return list[N - 1];
+}
+
+template <size_t N>
+QString pick(QRandomGenerator &r, const Weighted (&list)[N])
+{
+    return QString::fromUtf8(pickWeighted(r, list, [](const Weighted &w) { return w.weight; }).word);
+}
+
+struct Kind
+{
+    Weighted kind;
+    Weighted motifs[8];
+};
+
+// Each type has motifs of its own: crosses and saints on pendants and chains,
+// almost never on rings; hearts everywhere but mostly on necklaces.
+const Kind kShopKinds[] = {
+    {{"ANEL", 24}, {{"SOLITÁRIO", 20}, {"APARADOR", 15}, {"FORMATURA", 10}, {"LISO", 20}, {"TRANÇADO", 15}, {"NAMORADOS", 1}, {"", 30}}},
+    {{"BRINCO", 22}, {{"ARGOLA", 25}, {"GOTA", 15}, {"FLOR", 15}, {"ESTRELA", 10}, {"PÉROLA", 15}, {"TARRAXA", 10}, {"", 20}}},
+    {{"COLAR", 12}, {{"CORAÇÃO", 25}, {"CRUZ", 15}, {"LETRA", 15}, {"NOSSA SENHORA", 10}, {"MEDALHA", 10}, {"", 25}}},
+    {{"PULSEIRA", 10}, {{"BERLOQUE", 25}, {"ELO", 20}, {"CARTIER", 15}, {"CORAÇÃO", 10}, {"CRUZ", 5}, {"", 25}}},
+    {{"PINGENTE", 9}, {{"CRUZ", 30}, {"CORAÇÃO", 25}, {"NOSSA SENHORA", 15}, {"ANJO", 10}, {"DECORADO", 10}, {"", 10}}},
+    {{"CORRENTE", 8}, {{"CRUZ", 20}, {"GRUMET", 25}, {"VENEZIANA", 20}, {"CORAÇÃO", 10}, {"", 25}}},
+    {{"GARGANTILHA", 5}, {{"CORAÇÃO", 20}, {"CHOKER", 30}, {"AURORA", 10}, {"", 40}}},
+    {{"TORNOZELEIRA", 4}, {{"BÚZIOS", 20}, {"CORAL", 20}, {"FLORAL", 20}, {"", 40}}},
+    {{"BRACELETE", 3}, {{"RÍGIDO", 30}, {"ESCRAVA", 30}, {"", 40}}},
+};
+const Weighted kShopStones[] = {{"ZIRCÔNIA", 30}, {"CRISTAL", 20}, {"PEDRA", 15}, {"STRASS", 10}, {"", 60}};
+const Weighted kShopColours[] = {{"VERDE", 15}, {"AZUL", 12}, {"ROSA", 10}, {"BRANCO", 10}, {"PRETO", 8}, {"VERMELHO", 6},
+                                 {"VERDE ÁGUA", 3}, {"ESVERDEADO", 1}, {"", 40}};
+const Weighted kShopMetals[] = {{"FOLHEADO A OURO", 25}, {"BANHADO A OURO", 15}, {"OURO 18K", 10}, {"DOURADO", 12},
+                                {"PRATA 925", 18}, {"PRATEADO", 10}, {"AÇO", 7}, {"RÓDIO", 3}};
+const Weighted kShopSizes[] = {{"Nº 14", 5}, {"Nº 16", 5}, {"Nº 18", 5}, {"40CM", 5}, {"45CM", 5}, {"60CM", 3}, {"", 72}};
+
+// A type, its motif, a stone and its colour, the metal (the colour after the
+// metal on one piece in fifty), a size, and a model number on some.
+QString shopDescription(quint32 seed, int n)
+{
+    QRandomGenerator r(seed ^ quint32(n * 2246822519u));
+    const Kind &kind = pickWeighted(r, kShopKinds, [](const Kind &k) { return k.kind.weight; });
+    const QString colour = pick(r, kShopColours);
+    const QString metal = pick(r, kShopMetals);
+    const bool colourLast = r.bounded(50) == 0;
+    QStringList parts{QString::fromUtf8(kind.kind.word), pick(r, kind.motifs), pick(r, kShopStones)};
+    parts << (colourLast ? metal : colour) << (colourLast ? colour : metal) << pick(r, kShopSizes);
+    if (r.bounded(5) < 2)
+        parts << QStringLiteral("M%1").arg(n % 10000, 4, 10, QLatin1Char('0'));
+    parts.removeAll(QString());
+    return parts.join(QLatin1Char(' '));
+}
+
 QString person(QRandomGenerator &r) { return pick(r, kFirstNames) + QLatin1Char(' ') + pick(r, kLastNames); }
 
 QString digits(QRandomGenerator &r, int count)
@@ -74,8 +145,10 @@ private:
 
 }  // namespace
 
-QString description(quint32 seed, int n)
+QString description(quint32 seed, int n, DataScale::Words words)
 {
+    if (words == DataScale::Words::Shop)
+        return shopDescription(seed, n);
     QRandomGenerator r(seed ^ quint32(n * 2654435761u));
     QStringList parts{pick(r, kTypes), pick(r, kMaterials), pick(r, kStones), pick(r, kShapes), pick(r, kSizes)};
     parts.removeAll(QString());
@@ -131,7 +204,7 @@ void fill(Database &db, const DataScale &scale, const std::function<void(const Q
         cost[i] = double(200 + r.bounded(15000)) / 100.0;
         price[i] = std::round(cost[i] * 2.2 * 10) / 10.0;
         produto.setParam(QStringLiteral("c"), i);
-        produto.setParam(QStringLiteral("d"), description(scale.seed, i));
+        produto.setParam(QStringLiteral("d"), description(scale.seed, i, scale.words));
         produto.setParam(QStringLiteral("b"), barcode(i));
         produto.setParam(QStringLiteral("custo"), cost[i]);
         produto.setParam(QStringLiteral("venda"), price[i]);

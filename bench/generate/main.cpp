@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-// lumarel-generate [--products N] [--kits N] [--suppliers N] [--purchases N] [--supplies N]
+// lumarel-generate [--products N] [--kits N] [--suppliers N] [--purchases N] [--supplies N] [--shop-words]
 // prints the path of the database filled at that scale (generating it when needed).
 int main(int argc, char *argv[])
 {
@@ -22,7 +22,10 @@ int main(int argc, char *argv[])
                    {"purchases", &scale.purchases}, {"supplies", &scale.supplies}};
     for (const auto &o : options)
         parser.addOption({QString::fromLatin1(o.name), QStringLiteral("how many (default %1)").arg(*o.value), QStringLiteral("N")});
+    parser.addOption({QStringLiteral("shop-words"), QStringLiteral("descriptions in a shop's own free wording")});
     parser.process(app);
+    if (parser.isSet(QStringLiteral("shop-words")))
+        scale.words = DataScale::Words::Shop;
     for (const auto &o : options) {
         if (parser.isSet(QString::fromLatin1(o.name)))
             *o.value = parser.value(QString::fromLatin1(o.name)).toInt();

@@ -22,7 +22,8 @@
 // the grid painted with its first screen of rows, over a table of texts of every
 // reach (prefixes, barcodes, a "%" and a word, a piece of a word, several words),
 // each text's median and 95th percentile and the pooled 95th percentile over all
-// of them. Beside it, in the same rounds, isql-fb runs the LIKE statement the
+// of them; on the generator's catalogue, or with --shop-words on a shop's own
+// wording, where a few words are on most products. Beside it, in the same rounds, isql-fb runs the LIKE statement the
 // search stands for to its first screen of rows, timed by isql-fb itself.
 //
 // Rounds alternate isql-fb and the window (the embedded engine lets one process
@@ -89,16 +90,26 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addOption({QStringLiteral("products"), QStringLiteral("scale (default 100000)"), QStringLiteral("N"), QStringLiteral("100000")});
     parser.addOption({QStringLiteral("rounds"), QStringLiteral("rounds over the table of texts (default 30)"), QStringLiteral("N"), QStringLiteral("30")});
+    parser.addOption({QStringLiteral("shop-words"), QStringLiteral("descriptions in a shop's own free wording, and texts for them")});
     parser.process(app);
     DataScale scale;
     scale.products = parser.value(QStringLiteral("products")).toInt();
+    if (parser.isSet(QStringLiteral("shop-words")))
+        scale.words = DataScale::Words::Shop;
     const int rounds = parser.value(QStringLiteral("rounds")).toInt();
     const QString file = BenchSupport::database(scale);
     QTextStream out(stdout);
     out << "database: " << file << " (" << scale.products << " products)" << Qt::endl;
     out << "platform: " << QGuiApplication::platformName() << Qt::endl;
 
-    const QList<Text> texts{
+    // Common words joined by "%", a start then a word, a piece inside words of
+    // every kind: the texts that read most when a few words are on most products.
+    const QList<Text> commonWords{
+        {QStringLiteral("% + common words, %"), QStringLiteral("%OURO%VERDE")},
+        {QStringLiteral("prefix, %, word it seldom comes with"), QStringLiteral("ANEL%CRUZ")},
+        {QStringLiteral("% + piece inside words of every kind"), QStringLiteral("%ORA")},
+    };
+    const QList<Text> catalogue{
         {QStringLiteral("one letter"), QStringLiteral("A")},
         {QStringLiteral("common prefix"), QStringLiteral("ANEL DOU")},
         {QStringLiteral("rare prefix that sorts late"), QStringLiteral("TORNOZELEIRA MADEIRA ÔNIX LUA")},
@@ -116,6 +127,21 @@ int main(int argc, char *argv[])
         {QStringLiteral("% + words in order, % between"), QStringLiteral("%ANEL%CORAÇÃO%40CM")},
         {QStringLiteral("prefix, %, word"), QStringLiteral("BRINCO%ESTRELA")},
     };
+    const QList<Text> shop{
+        {QStringLiteral("one letter"), QStringLiteral("A")},
+        {QStringLiteral("common prefix"), QStringLiteral("ANEL SOL")},
+        {QStringLiteral("full description"), DataGenerator::description(scale.seed, 77777, scale.words)},
+        {QStringLiteral("barcode"), DataGenerator::barcode(54321)},
+        {QStringLiteral("% alone"), QStringLiteral("%")},
+        {QStringLiteral("% + piece of a word"), QStringLiteral("%PING")},
+        {QStringLiteral("% + common word"), QStringLiteral("%OURO")},
+        {QStringLiteral("% + rare word"), QStringLiteral("%ESVERDEADO")},
+        {QStringLiteral("% + common words in their order"), QStringLiteral("%VERDE%OURO")},
+        {QStringLiteral("% + words that end and start words"), QStringLiteral("%VERDE FOLHEADO A OURO")},
+        {QStringLiteral("prefix, %, word it comes with"), QStringLiteral("PINGENTE%CRUZ")},
+        {QStringLiteral("% + piece inside words, then a word"), QStringLiteral("%ORA%OURO")},
+    };
+    const QList<Text> texts = (scale.words == DataScale::Words::Shop ? shop : catalogue) + commonWords;
 
     QVector<QVector<double>> window(texts.size()), isql(texts.size());
     QVector<int> held(texts.size());
