@@ -118,7 +118,18 @@ ORDER BY 1, 2, 3)",
 SELECT T.TRECHO, W.PALAVRA
 FROM (SELECT DISTINCT PALAVRA FROM PRODUTOS_PALAVRAS) W CROSS JOIN TRECHOS_DE(W.PALAVRA) T
 WHERE NOT EXISTS (SELECT 1 FROM PALAVRAS_TRECHOS V WHERE V.TRECHO = W.PALAVRA AND V.PALAVRA = W.PALAVRA))",
+    "DELETE FROM PALAVRAS_FREQUENCIA",
+    "INSERT INTO PALAVRAS_FREQUENCIA (PALAVRA, PRODUTOS) SELECT PALAVRA, COUNT(*) FROM PRODUTOS_PALAVRAS GROUP BY PALAVRA",
 };
+
+// How many products each word had when the lists were last built: what a
+// search weighs to choose which words to read (a word's products are not
+// counted at every search, and a count kept up to date by the trigger would
+// make two desktops saving products of one word wait on each other).
+const char *const kFrequencies = R"(CREATE TABLE PALAVRAS_FREQUENCIA (
+  PALAVRA VARCHAR(100) CHARACTER SET UTF8 NOT NULL,
+  PRODUTOS INTEGER NOT NULL,
+  CONSTRAINT PK_PALAVRAS_FREQUENCIA PRIMARY KEY (PALAVRA)))";
 
 const char *const kIndex = "CREATE INDEX IX_PRODUTOS_PALAVRAS ON PRODUTOS_PALAVRAS (PALAVRA, PRO_DESCRICAO, PRO_REGISTRO)";
 
@@ -152,9 +163,9 @@ QVariant indexStamp(Database &db, Transaction &tr)
                                          " and coalesce(rdb$index_inactive, 0) = 0"));
 }
 
-bool tablesExist(Database &db, Transaction &tr)
+bool tableExists(Database &db, Transaction &tr, const QString &table)
 {
-    return scalar(db, tr, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'PRODUTOS_PALAVRAS'")).toInt() > 0;
+    return scalar(db, tr, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = '%1'").arg(table)).toInt() > 0;
 }
 
 }  // namespace
@@ -166,7 +177,8 @@ bool isCurrent(Database &db)
     Firebird::ITransaction *handle = tr.handle();
     const QByteArray sql = "SELECT COUNT(*) FROM RDB$INDICES I CROSS JOIN MON$DATABASE D"
                            " WHERE I.RDB$INDEX_NAME = 'IX_PRODUTOS_PALAVRAS' AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0"
-                           " AND COALESCE(CAST(I.RDB$DESCRIPTION AS VARCHAR(40)), '') = CAST(D.MON$CREATION_DATE AS VARCHAR(40))";
+                           " AND COALESCE(CAST(I.RDB$DESCRIPTION AS VARCHAR(40)), '') = CAST(D.MON$CREATION_DATE AS VARCHAR(40))"
+                           " AND EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PALAVRAS_FREQUENCIA')";
     ISC_INT64 count = 0;
     fb::call(db, [&](Firebird::ThrowStatusWrapper &st) {
         Firebird::IMetadataBuilder *builder = fb::master()->getMetadataBuilder(&st, 1);
@@ -198,15 +210,21 @@ void ensure(Database &db)
     db.dropKeptStatements();  // a statement kept on the word index would hold it against the rebuild
     Transaction tr(&db);
     // Each object is committed before the next one refers to it.
-    if (!tablesExist(db, tr)) {
+    if (!tableExists(db, tr, QStringLiteral("PRODUTOS_PALAVRAS"))) {
         for (const char *statement : kObjects) {
             executeAsWritten(db, tr, statement);
             tr.commit();
         }
     }
+    // Lists built by an earlier version have no counts: they are built again.
+    const bool counted = tableExists(db, tr, QStringLiteral("PALAVRAS_FREQUENCIA"));
+    if (!counted) {
+        executeAsWritten(db, tr, kFrequencies);
+        tr.commit();
+    }
     const QString stamp = databaseStamp(db, tr);
     const QVariant built = indexStamp(db, tr);
-    if (built.toString() == stamp)
+    if (counted && built.toString() == stamp)
         return;
     // Without its index the word lists are not used: searches read the
     // descriptions instead until the lists are whole again.

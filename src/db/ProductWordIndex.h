@@ -12,6 +12,8 @@ class Database;
 // table, as the description index does. PALAVRAS_TRECHOS holds every ending of
 // every word ever seen, to find the words that contain a piece of text. A
 // trigger on PRODUTOS keeps both in the transaction that changes a product.
+// PALAVRAS_FREQUENCIA says how many products each word had when the lists were
+// built: an estimate, for a search to weigh which words to read.
 //
 // The places change when a backup is restored; the index carries the creation
 // stamp of the database it was built for and is built again when it differs.

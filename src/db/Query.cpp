@@ -28,6 +28,7 @@ void Query::setSql(const QString &sql)
     if (sql == m_sql)
         return;  // the prepared statement still serves
     m_sql = sql;
+    m_nextPage = {};
     m_db->keepStatement(std::exchange(m_main, std::make_unique<QueryStatement>()));
 }
 
@@ -129,6 +130,18 @@ QVector<QVariant> Query::prepareMain()
 
 void Query::doOpen()
 {
+    m_pageRows = m_firstPageRows;
+    openCursor();
+    try {
+        setFields(m_main->fieldDefs());
+    } catch (...) {
+        m_main->closeCursor();
+        throw;
+    }
+}
+
+void Query::openCursor()
+{
     const QVector<QVariant> values = prepareMain();
     if (!m_main->isSelect)
         throw DbError(QStringLiteral("A instrução não devolve linhas."));
@@ -140,12 +153,13 @@ void Query::doOpen()
     m_main->cursor = fb::call(*m_db, [&](ThrowStatusWrapper &st) {
         return statement->openCursor(&st, handle, in.meta, in.data.empty() ? nullptr : in.data.data(), output, 0);
     });
-    try {
-        setFields(m_main->fieldDefs());
-    } catch (...) {
-        m_main->closeCursor();
-        throw;
-    }
+    m_pageRead = 0;
+}
+
+void Query::setPages(int firstPageRows, NextPage next)
+{
+    m_firstPageRows = firstPageRows;
+    m_nextPage = std::move(next);
 }
 
 void Query::doClose() { m_main->closeCursor(); }
@@ -157,26 +171,41 @@ int Query::doFetch(int count)
     // The rows join the data set here, not where the request runs: a server's
     // request runs on its own thread while the windows go on reading the rows.
     QVector<Row> rows;
-    bool ended = false;
-    IResultSet *cursor = m_main->cursor;
-    QueryStatement &statement = *m_main;
     try {
-        fb::call(*m_db, [&](ThrowStatusWrapper &st) {
-            while (rows.size() < count) {
-                if (cursor->fetchNext(&st, statement.buffer.data()) != IStatus::RESULT_OK) {
-                    cursor->close(&st);
-                    ended = true;
-                    break;
+        while (rows.size() < count) {
+            bool pageEnded = false;
+            IResultSet *cursor = m_main->cursor;
+            QueryStatement &statement = *m_main;
+            fb::call(*m_db, [&](ThrowStatusWrapper &st) {
+                while (rows.size() < count) {
+                    if (cursor->fetchNext(&st, statement.buffer.data()) != IStatus::RESULT_OK) {
+                        cursor->close(&st);
+                        pageEnded = true;
+                        break;
+                    }
+                    rows.append(statement.readRow());
+                    ++m_pageRead;
                 }
-                rows.append(statement.readRow());
-            }
-        });
+            });
+            if (!pageEnded)
+                break;
+            m_main->cursor = nullptr;
+            if (!rows.isEmpty())
+                m_lastRead = rows.last();
+            // A full page: the next one, from after its last row.
+            if (!m_nextPage || m_pageRead < m_pageRows)
+                break;
+            m_pageRows = m_nextPage(*this, m_lastRead);
+            if (m_pageRows <= 0)
+                break;
+            openCursor();
+        }
     } catch (const DbError &) {
         fb::release(m_main->cursor);
         throw;
     }
-    if (ended)
-        m_main->cursor = nullptr;
+    if (!rows.isEmpty())
+        m_lastRead = rows.last();
     for (Row &row : rows)
         addFetchedRow(std::move(row));
     return int(rows.size());

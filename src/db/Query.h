@@ -4,6 +4,7 @@
 #include "DbError.h"
 
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,6 +61,14 @@ public:
     static QString columnsWithVersion(const QString &table);
     static QString versionColumn() { return QStringLiteral("RDB$RECORD_VERSION"); }
 
+    // A list read in pages, for a statement that lists at most a page of rows
+    // after a given one: when a page ends full, next(q, last) sets the
+    // parameters of the following page from the last row read and returns how
+    // many rows that page holds at most (none: the list ends there), and the
+    // statement runs again. Until the text changes.
+    using NextPage = std::function<int(Query &q, const Row &last)>;
+    void setPages(int firstPageRows, NextPage next);
+
     bool canFetchMore() const override;
 
     // ":name" becomes "?", skipping quoted text and comments; names in order of
@@ -79,6 +88,7 @@ private:
     void freeStatements();
     std::unique_ptr<QueryStatement> preparedStatement(const QString &sql);
     QVector<QVariant> prepareMain();  // prepared main statement; its parameter values in order
+    void openCursor();                // of the main statement with the parameters as they are
     // Returns the rows changed when countRows, else 0.
     int run(QueryStatement &s, const QVector<QVariant> &values, Row *firstRow, bool countRows);
     QueryStatement &rowStatement(const QString &sql);
@@ -96,4 +106,9 @@ private:
     std::unique_ptr<QueryStatement> m_main;
     std::map<QString, std::unique_ptr<QueryStatement>> m_rowStatements;
     std::optional<int> m_rowsAffected;  // unknown until asked after an exec
+    int m_firstPageRows = 0;
+    int m_pageRows = 0;  // the most rows the page being read holds
+    int m_pageRead = 0;  // rows read of it
+    NextPage m_nextPage;
+    Row m_lastRead;
 };

@@ -3,22 +3,82 @@
 #include "Query.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
-// More rows than this are read along an index, never sorted: a sort must read
-// them all before it shows the first.
+// More rows than this are read along an index rather than sorted when that
+// reaches a screen of them sooner: a sort must read them all before it shows the first.
 constexpr int kFewRows = 300;
 // A piece held by more words than this narrows nothing worth the lookups.
 constexpr int kFewWords = 32;
+// The look-up counts the products of a piece's words up to this many, and
+// tries the text on them (the index's first, as they were written), to tell
+// how soon reading along the index meets a screen of rows.
+constexpr int kCounted = 1000;
+// The pieces weighed; the text's further pieces narrow the list through LIKE.
+constexpr int kWeighedNeeds = 4;
+// Rows of the first page of a list read page by page (a screen and more), and
+// the most of any later page, each five times the one before.
+constexpr int kFirstPage = 40;
+constexpr int kLargestPage = 1000;
+// What reading one product of a word costs, in microseconds on the embedded
+// engine: as a row number handed over by the index, read in the table's order
+// and then sorted; or one after another along the index, which stops at the
+// first screen of rows.
+constexpr double kSortedRow = 1.5;
+constexpr double kSortedMatch = 4;  // and sorted
+constexpr double kIndexedRow = 3.5;
+constexpr double kMergedWords = 1.5;  // several words read side by side, page by page
+constexpr double kScreenRows = kFirstPage;
 
 // What every statement lists of a product (p): its columns and the record
 // version that a save checks.
 const QString kSelect = QStringLiteral("select %1 ").arg(Query::columnsWithVersion(QStringLiteral("p")));
 
-// Equal descriptions come in the order of their rows in the table, as the
-// description index keeps them.
-const QString kSortedOrder = QStringLiteral("order by p.pro_descricao, PRODUTOS_REGISTRO(p.rdb$db_key)");
+// The place of a product's row (p) in the table: equal descriptions come in
+// its order, as the description index keeps them.
+const QString kPlace = QStringLiteral("PRODUTOS_REGISTRO(p.rdb$db_key)");
+const QString kSortedOrder = QStringLiteral("order by p.pro_descricao, ") + kPlace;
+
+// A list read page by page lists at most :pagina rows after the row listed
+// last, by their description and their place in the table (registro): the
+// first screen comes with the first request, without the thousand rows a
+// server would otherwise send along. The place is listed too, unseen. The
+// descriptions lie between the text's start (:depois on the first page) and
+// that start followed by the character that sorts after every other (:ate):
+// bounds the engine walks the index between, where it would take the page's
+// lower bound alone and read on to the index's end.
+QString afterLast(const QString &description, const QString &place)
+{
+    return QStringLiteral("%1 >= :depois and %1 <= :ate and (%1 > :depois or %2 > :depois_registro)").arg(description, place);
+}
+
+void readInPages(Query &list, const QString &start)
+{
+    list.fieldSettings(QStringLiteral("PRO_REGISTRO")).visible = false;
+    list.setParam(QStringLiteral("pagina"), kFirstPage);
+    list.setParam(QStringLiteral("depois"), start);
+    list.setParam(QStringLiteral("ate"), start + QChar(0xFFFF));
+    list.setParam(QStringLiteral("depois_registro"), -1);
+    list.setPages(kFirstPage, [](Query &q, const DataSet::Row &last) {
+        q.setParam(QStringLiteral("depois"), last.value(q.fieldIndex(QStringLiteral("PRO_DESCRICAO"))));
+        q.setParam(QStringLiteral("depois_registro"), last.value(q.fieldIndex(QStringLiteral("PRO_REGISTRO"))));
+        const int rows = std::min(q.param(QStringLiteral("pagina")).toInt() * 5, kLargestPage);
+        q.setParam(QStringLiteral("pagina"), rows);
+        return rows;
+    });
+}
+
+// The products whose description starts with the parameter named, along the
+// description index a page at a time; `narrower` adds to the condition.
+QString alongDescriptions(const QString &start, const QString &narrower)
+{
+    return QStringLiteral("select first (:pagina) %1, %2 as pro_registro from PRODUTOS p\n"
+                          "where p.pro_descricao starting with :%3 and %4%5\n"
+                          "order by p.pro_descricao")
+        .arg(Query::columnsWithVersion(QStringLiteral("p")), kPlace, start, afterLast(QStringLiteral("p.pro_descricao"), kPlace), narrower);
+}
 
 // Statements that take a list of words have a place for each of kFewWords;
 // the places left over hold nothing (null), so one prepared statement serves
@@ -90,35 +150,55 @@ QString literalStart(const QString &pattern)
     return pattern.left(end);
 }
 
+// The words that meet a need, as a derived table of one column PALAVRA; the
+// piece is the parameter trecho<i>.
+QString wordsOf(WordNeed::Kind kind, int i)
+{
+    switch (kind) {
+    case WordNeed::Holds:
+        return QStringLiteral("select first %1 palavra from PALAVRAS_TRECHOS where trecho starting with :trecho%2").arg(kFewWords + 1).arg(i);
+    case WordNeed::Ends:
+        return QStringLiteral("select first %1 palavra from PALAVRAS_TRECHOS where trecho = :trecho%2").arg(kFewWords + 1).arg(i);
+    case WordNeed::Is:
+        break;
+    }
+    return QStringLiteral("select cast(:trecho%1 as varchar(100) character set utf8) as palavra from rdb$database").arg(i);
+}
+
+// The products of a need's words whose description starts with the text's
+// literal start, as the join of the words w with their products g.
+QString productsOf(WordNeed::Kind kind, int i)
+{
+    return QStringLiteral("(%1) w join PRODUTOS_PALAVRAS g on g.palavra = w.palavra where g.pro_descricao starting with :inicio")
+        .arg(wordsOf(kind, i));
+}
+
 }  // namespace
 
-ProductSearch::ProductSearch(Database *db, Transaction *tr, QObject *parent)
-    : QObject(parent),
-      m_barcode(new Query(db, tr, this)),
-      m_prefixRows(new Query(db, tr, this)),
-      m_pieces(new Query(db, tr, this)),
-      m_endings(new Query(db, tr, this)),
-      m_postings(new Query(db, tr, this)),
-      m_ready(new Query(db, tr, this)),
-      m_first(new Query(db, tr, this))
+// A piece of the text as the look-up found it: its words (none: no
+// description holds it), its products counted up to just past kCounted, how
+// many the words had when the word index was built (negative: not known), and
+// how many of those the whole text matches.
+struct ProductSearch::Need
 {
-    m_barcode->setSql(QStringLiteral("select first 1 1 from PRODUTOS where pro_codigofor = :codigofor"));
-    m_prefixRows->setSql(QStringLiteral("select count(*) from (select first %1 1 as x from PRODUTOS"
-                                        " where pro_descricao starting with :desc)").arg(kFewRows + 1));
-    m_pieces->setSql(QStringLiteral("select first %1 palavra from PALAVRAS_TRECHOS where trecho starting with :trecho")
-                         .arg(kFewWords + 1));
-    m_endings->setSql(QStringLiteral("select first %1 palavra from PALAVRAS_TRECHOS where trecho = :trecho")
-                          .arg(kFewWords + 1));
-    m_postings->setSql(QStringLiteral("select count(*) from (select first (:limite) 1 as x from PRODUTOS_PALAVRAS"
-                                      " where palavra = :palavra)"));
-    m_ready->setSql(QStringLiteral("select count(*) from rdb$indices where rdb$index_name = 'IX_PRODUTOS_PALAVRAS'"
-                                   " and coalesce(rdb$index_inactive, 0) = 0"));
-    QStringList firsts;
-    for (int i = 0; i < kFewWords; ++i)
-        firsts << QStringLiteral("select (select first 1 g.pro_descricao from PRODUTOS_PALAVRAS g where g.palavra = :%1"
-                                 " order by g.palavra, g.pro_descricao, g.pro_registro) as d from rdb$database")
-                      .arg(wordPlace(i));
-    m_first->setSql(QStringLiteral("select min(d) from (%1)").arg(firsts.join(QStringLiteral(" union all "))));
+    QStringList words;
+    bool tooMany = false;
+    qint64 built = 0;
+    int counted = 0;
+    int hits = 0;
+};
+
+ProductSearch::ProductSearch(Database *db, Transaction *tr, QObject *parent)
+    : QObject(parent), m_plain(new Query(db, tr, this)), m_needs(new Query(db, tr, this))
+{
+    m_plain->setSql(QStringLiteral(
+        "select (select count(*) from rdb$indices where rdb$index_name = 'IX_PRODUTOS_PALAVRAS'"
+        "          and coalesce(rdb$index_inactive, 0) = 0)"
+        "     + (select count(*) from rdb$relations where rdb$relation_name = 'PALAVRAS_FREQUENCIA') as pronto,"
+        "       (select count(*) from (select first 1 1 as x from PRODUTOS where pro_codigofor = :codigofor)) as codigo,"
+        "       (select count(*) from (select first %1 1 as x from PRODUTOS where pro_descricao starting with :desc)) as prefixo"
+        " from rdb$database")
+                         .arg(kFewRows + 1));
 }
 
 ProductSearch::~ProductSearch() = default;
@@ -136,108 +216,99 @@ bool ProductSearch::hasWildcards(const QString &text)
     return text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_'));
 }
 
-bool ProductSearch::wordIndexReady()
+// Whether the word index serves, whether a product has the barcode, and how
+// many descriptions (up to just past kFewRows) start with the text: one request.
+ProductSearch::Plain ProductSearch::lookUpPlain(const QString &text, const QString &barcode)
 {
-    if (!m_indexReady) {
-        m_ready->open();
-        m_indexReady = m_ready->value(0, 0).toInt() > 0;
-        m_ready->close();
-        if (*m_indexReady)
-            readyLookups();
+    m_plain->setParam(QStringLiteral("codigofor"), barcode);
+    m_plain->setParam(QStringLiteral("desc"), text);
+    m_plain->open();
+    const Plain plain{m_plain->value(0, 0).toInt() == 2, m_plain->value(0, 1).toInt() > 0, m_plain->value(0, 2).toInt()};
+    m_plain->close();
+    m_indexReady = plain.indexReady;
+    return plain;
+}
+
+// The words of each piece of the text, with what it takes to read their
+// products, and whether a product has the barcode: one request.
+QList<ProductSearch::Need> ProductSearch::lookUpNeeds(const QString &pattern, const QString &start, const QString &barcode,
+                                                      bool *barcodeFound)
+{
+    const QList<WordNeed> needs = wordNeeds(pattern).mid(0, kWeighedNeeds);
+    // Rows: the need, a word and its count when the index was built; then,
+    // without a word, the need's products counted and the text's hits among
+    // the first of them. Last, need -1: the barcode.
+    QStringList parts;
+    for (int i = 0; i < needs.size(); ++i) {
+        const WordNeed::Kind kind = needs[i].kind;
+        parts << QStringLiteral("select %1 as necessidade, w.palavra,"
+                                " (select f.produtos from PALAVRAS_FREQUENCIA f where f.palavra = w.palavra) as produtos,"
+                                " cast(null as integer) as contados, cast(null as integer) as acertos"
+                                " from (%2) w")
+                     .arg(i)
+                     .arg(wordsOf(kind, i))
+              << QStringLiteral("select %1, null, null, count(*), coalesce(sum(iif(s.d like :desc, 1, 0)), 0)"
+                                " from (select first %2 g.pro_descricao as d from %3) s")
+                     .arg(i)
+                     .arg(kCounted + 1)
+                     .arg(productsOf(kind, i));
     }
-    return *m_indexReady;
-}
-
-// The first statement on the word index in a connection reads its definitions;
-// the window's first search does it for all, not the first key typed.
-void ProductSearch::readyLookups()
-{
-    wordsHolding(QString(), false);
-    wordsHolding(QString(), true);
-    postings({QString()});
-    firstDescription({});
-    Query sorted(m_first->database(), m_first->transaction());
-    sorted.setSql(QStringLiteral("select PRODUTOS_REGISTRO(rdb$db_key) from PRODUTOS where pro_codigo = 0"));
-    sorted.open();
-}
-
-bool ProductSearch::barcodeExists(const QString &barcode)
-{
-    m_barcode->setParam(QStringLiteral("codigofor"), barcode);
-    m_barcode->open();
-    const bool found = m_barcode->currentRow() >= 0;
-    m_barcode->close();
+    parts << QStringLiteral("select -1, null, null,"
+                            " (select count(*) from (select first 1 1 as x from PRODUTOS where pro_codigofor = :codigofor)), null"
+                            " from rdb$database");
+    m_needs->setSql(parts.join(QStringLiteral("\nunion all\n")));
+    for (int i = 0; i < needs.size(); ++i)
+        m_needs->setParam(QStringLiteral("trecho%1").arg(i), needs[i].text);
+    m_needs->setParam(QStringLiteral("inicio"), start);
+    m_needs->setParam(QStringLiteral("desc"), pattern);
+    m_needs->setParam(QStringLiteral("codigofor"), barcode);
+    m_needs->open();
+    m_needs->fetchAll();
+    QList<Need> found(needs.size());
+    QList<int> rows(needs.size(), 0);
+    for (int r = 0; r < m_needs->rowCount(); ++r) {
+        const int i = m_needs->value(r, 0).toInt();
+        if (i < 0) {
+            *barcodeFound = m_needs->value(r, 3).toInt() > 0;
+            continue;
+        }
+        Need &need = found[i];
+        const QVariant word = m_needs->value(r, 1);
+        if (word.isNull()) {
+            need.counted = m_needs->value(r, 3).toInt();
+            need.hits = m_needs->value(r, 4).toInt();
+        } else {
+            ++rows[i];
+            need.words << word.toString();
+            const QVariant built = m_needs->value(r, 2);
+            need.built = need.built < 0 || built.isNull() ? -1 : need.built + built.toLongLong();
+        }
+    }
+    m_needs->close();
+    for (int i = 0; i < found.size(); ++i) {
+        found[i].tooMany = rows[i] > kFewWords;
+        found[i].words.removeDuplicates();
+    }
     return found;
-}
-
-int ProductSearch::prefixRows(const QString &prefix)
-{
-    m_prefixRows->setParam(QStringLiteral("desc"), prefix);
-    m_prefixRows->open();
-    const int rows = m_prefixRows->value(0, 0).toInt();
-    m_prefixRows->close();
-    return rows;
-}
-
-// The words that hold a piece (or end with it); none when too many do.
-std::optional<QStringList> ProductSearch::wordsHolding(const QString &piece, bool atEnd)
-{
-    Query *lookup = atEnd ? m_endings : m_pieces;
-    lookup->setParam(QStringLiteral("trecho"), piece);
-    lookup->open();
-    lookup->fetchAll();
-    QStringList words;
-    for (int r = 0; r < lookup->rowCount(); ++r)
-        words << lookup->value(r, 0).toString();
-    const bool tooMany = lookup->rowCount() > kFewWords;
-    lookup->close();
-    if (tooMany)
-        return std::nullopt;
-    words.removeDuplicates();
-    return words;
-}
-
-// How many products the words list together, counted up to just past kFewRows.
-int ProductSearch::postings(const QStringList &words)
-{
-    int total = 0;
-    for (const QString &word : words) {
-        if (total > kFewRows)
-            break;
-        m_postings->setParam(QStringLiteral("limite"), kFewRows + 1 - total);
-        m_postings->setParam(QStringLiteral("palavra"), word);
-        m_postings->open();
-        total += m_postings->value(0, 0).toInt();
-        m_postings->close();
-    }
-    return total;
-}
-
-// The first description, in list order, that one of these words has: no
-// description before it can hold any of them (the word index keeps each
-// word's products in list order).
-QVariant ProductSearch::firstDescription(const QStringList &words)
-{
-    setWords(*m_first, words);
-    m_first->open();
-    const QVariant first = m_first->value(0, 0);
-    m_first->close();
-    return first;
 }
 
 void ProductSearch::prepare(Query &list, const QString &text)
 {
-    const bool words = wordIndexReady();  // the first search readies every lookup
     const QString barcode = text.left(13);
     list.setParam(QStringLiteral("codigofor"), barcode);
     if (!hasWildcards(text)) {
+        const Plain plain = lookUpPlain(text, barcode);
         list.setParam(QStringLiteral("desc"), text);
-        if (!barcodeExists(barcode)) {
+        if (!plain.barcode && plain.indexReady) {
+            m_way = Way::Prefix;
+            list.setSql(alongDescriptions(QStringLiteral("desc"), QString()));
+            readInPages(list, text);
+        } else if (!plain.barcode) {
             m_way = Way::Prefix;
             list.setSql(kSelect + QStringLiteral("from PRODUTOS p\n"
                                                  "where p.pro_descricao starting with :desc\n"
                                                  "order by p.pro_descricao"));
-        } else if (words && prefixRows(text) <= kFewRows) {
+        } else if (plain.indexReady && plain.prefixRows <= kFewRows) {
             m_way = Way::Sorted;
             list.setSql(kSelect + QStringLiteral("from PRODUTOS p\n"
                                                  "where p.pro_descricao starting with :desc or p.pro_codigofor = :codigofor\n")
@@ -252,7 +323,9 @@ void ProductSearch::prepare(Query &list, const QString &text)
     }
     const QString pattern = text + QLatin1Char('%');
     list.setParam(QStringLiteral("desc"), pattern);
-    if (words) {
+    if (!m_indexReady)
+        lookUpPlain(literalStart(pattern), barcode);
+    if (*m_indexReady) {
         prepareWords(list, pattern, barcode);
         return;
     }
@@ -262,87 +335,113 @@ void ProductSearch::prepare(Query &list, const QString &text)
 
 void ProductSearch::prepareWords(Query &list, const QString &pattern, const QString &barcode)
 {
-    struct Candidates
-    {
-        QStringList words;
-        int products = 0;
-    };
-    std::optional<Candidates> fewest;
-    QStringList singleWords;                 // needs that one word meets, however many products it has
-    std::optional<QStringList> fewestWords;  // the need with the fewest words
-    for (const WordNeed &need : wordNeeds(pattern)) {
-        const std::optional<QStringList> words =
-            need.kind == WordNeed::Is ? QStringList{need.text} : wordsHolding(need.text, need.kind == WordNeed::Ends);
-        if (!words)
+    const QString start = literalStart(pattern);
+    bool barcodeFound = false;
+    const QList<Need> needs = lookUpNeeds(pattern, start, barcode, &barcodeFound);
+    list.setParam(QStringLiteral("inicio"), start);
+
+    // The cheapest way to the first screen: a need's products all read and
+    // sorted, or read along the word index until a screen of them matches
+    // (which a barcode's product, outside the index, cannot join).
+    const Need *chosen = nullptr;
+    bool sorted = true;
+    double cheapest = std::numeric_limits<double>::infinity();
+    for (const Need &need : needs) {
+        if (need.tooMany)
             continue;
-        if (words->isEmpty()) {
+        if (need.words.isEmpty()) {
             // No description holds this piece: only the barcode can match.
             m_way = Way::BarcodeOnly;
             list.setSql(kSelect + QStringLiteral("from PRODUTOS p where p.pro_codigofor = :codigofor\n") + kSortedOrder);
             return;
         }
-        const int products = postings(*words);
-        if (!fewest || products < fewest->products)
-            fewest = Candidates{*words, products};
-        if (words->size() == 1)
-            singleWords << words->first();
-        if (!fewestWords || words->size() < fewestWords->size())
-            fewestWords = *words;
+        const double products = need.counted <= kCounted ? need.counted
+                                : need.built >= 0        ? double(std::max<qint64>(need.built, kCounted))
+                                                         : std::numeric_limits<double>::infinity();
+        const double sampled = need.counted;
+        const double density = sampled > 0 ? need.hits / sampled : 0;
+        const double sortCost = products * (kSortedRow + density * kSortedMatch);
+        // A few rows are sorted whatever: reading them costs next to nothing.
+        const double alongCost = products <= kFewRows ? std::numeric_limits<double>::infinity()
+                               : (need.hits > 0 ? std::min(products, kScreenRows / density) : products) * kIndexedRow
+                                     * (need.words.size() > 1 ? kMergedWords : 1);
+        if (sortCost < cheapest) {
+            cheapest = sortCost;
+            chosen = &need;
+            sorted = true;
+        }
+        if (!barcodeFound && alongCost < cheapest) {
+            cheapest = alongCost;
+            chosen = &need;
+            sorted = false;
+        }
     }
 
-    if (fewest && fewest->products <= kFewRows) {
+    if (chosen && sorted) {
+        // The products are sorted by what the word index holds of them, and
+        // only those read for the list are looked up: a nested join keeps the
+        // order of the sorted rows it starts from.
         m_way = Way::Sorted;
-        setWords(list, fewest->words);
+        setWords(list, chosen->words);
         list.setSql(kSelect
-                    + QStringLiteral("from (select g.pro_codigo from PRODUTOS_PALAVRAS g where g.palavra in (%1)\n"
-                                     "      union select pro_codigo from PRODUTOS where pro_codigofor = :codigofor) c\n"
+                    + QStringLiteral("from (select g.pro_codigo, g.pro_descricao, g.pro_registro from PRODUTOS_PALAVRAS g\n"
+                                     "      where g.palavra in (%1)\n"
+                                     "        and g.pro_descricao starting with :inicio and g.pro_descricao like :desc\n"
+                                     "      union select pro_codigo, pro_descricao, %2 from PRODUTOS p where pro_codigofor = :codigofor\n"
+                                     "      order by 2, 3) c\n"
                                      "join PRODUTOS p on p.pro_codigo = c.pro_codigo\n"
-                                     "where p.pro_descricao like :desc or p.pro_codigofor = :codigofor\n")
-                          .arg(wordPlaces())
-                    + kSortedOrder);
+                                     "where p.pro_descricao like :desc or p.pro_codigofor = :codigofor")
+                          .arg(wordPlaces(), kPlace));
+        return;
+    }
+    if (chosen && chosen->words.size() == 1) {
+        // A text that does not start with a wildcard narrows the word's
+        // descriptions to those starting with its beginning, a range of the index.
+        m_way = Way::Word;
+        list.setParam(QStringLiteral("palavra"), chosen->words.first());
+        list.setSql(QStringLiteral("select first (:pagina) %1, g.pro_registro\n"
+                                   "from PRODUTOS_PALAVRAS g\n"
+                                   "join PRODUTOS p on p.pro_codigo = g.pro_codigo\n"
+                                   "where g.palavra = :palavra and g.pro_descricao starting with :inicio\n"
+                                   "  and %2 and g.pro_descricao like :desc\n"
+                                   "  and p.pro_descricao = g.pro_descricao and p.pro_descricao like :desc\n"
+                                   "order by g.palavra, g.pro_descricao, g.pro_registro")
+                        .arg(Query::columnsWithVersion(QStringLiteral("p")),
+                             afterLast(QStringLiteral("g.pro_descricao"), QStringLiteral("g.pro_registro"))));
+        readInPages(list, start);
+        return;
+    }
+    if (chosen) {
+        // Each word's products along the index, a page after the last row
+        // listed; the page's rows are the first of all the words together.
+        m_way = Way::Merged;
+        setWords(list, chosen->words);
+        QStringList branches;
+        for (int i = 0; i < kFewWords; ++i) {
+            branches << QStringLiteral("select * from (select first (:pagina) g.pro_descricao, g.pro_registro, g.pro_codigo\n"
+                                       "  from PRODUTOS_PALAVRAS g\n"
+                                       "  where g.palavra = :%1 and g.pro_descricao starting with :inicio\n"
+                                       "    and %2 and g.pro_descricao like :desc\n"
+                                       "  order by g.palavra, g.pro_descricao, g.pro_registro)")
+                            .arg(wordPlace(i), afterLast(QStringLiteral("g.pro_descricao"), QStringLiteral("g.pro_registro")));
+        }
+        list.setSql(QStringLiteral("select first (:pagina) %1, c.pro_registro\n"
+                                   "from (%2) c\n"
+                                   "join PRODUTOS p on p.pro_codigo = c.pro_codigo\n"
+                                   "where p.pro_descricao = c.pro_descricao and p.pro_descricao like :desc\n"
+                                   "order by c.pro_descricao, c.pro_registro")
+                        .arg(Query::columnsWithVersion(QStringLiteral("p")), branches.join(QStringLiteral("\nunion\n"))));
+        readInPages(list, start);
         return;
     }
 
-    // Many rows: read along an index, which cannot take in products found by
-    // their barcode; a barcode that matches leaves the LIKE statement.
-    const QString start = literalStart(pattern);
-    if (!barcodeExists(barcode)) {
-        if (!singleWords.isEmpty()) {
-            // The longest word says most about the description.
-            const QString word = *std::max_element(singleWords.cbegin(), singleWords.cend(),
-                                                   [](const QString &a, const QString &b) { return a.size() < b.size(); });
-            // A text that does not start with a wildcard narrows the word's
-            // descriptions to those starting with its beginning, a range of the index.
-            m_way = Way::Word;
-            list.setParam(QStringLiteral("palavra"), word);
-            list.setParam(QStringLiteral("inicio"), start);
-            list.setSql(kSelect + QStringLiteral("from PRODUTOS_PALAVRAS g\n"
-                                                 "join PRODUTOS p on p.pro_codigo = g.pro_codigo\n"
-                                                 "where g.palavra = :palavra and g.pro_descricao starting with :inicio\n"
-                                                 "  and g.pro_descricao like :desc\n"
-                                                 "  and p.pro_descricao = g.pro_descricao and p.pro_descricao like :desc\n"
-                                                 "order by g.palavra, g.pro_descricao, g.pro_registro"));
-            return;
-        }
-        if (fewestWords) {
-            const QVariant first = firstDescription(*fewestWords);
-            if (!first.isNull()) {
-                m_way = Way::FromFirst;
-                list.setParam(QStringLiteral("primeira"), first);
-                list.setSql(kSelect + QStringLiteral("from PRODUTOS p\n"
-                                                     "where p.pro_descricao >= :primeira and p.pro_descricao like :desc\n"
-                                                     "order by p.pro_descricao"));
-                return;
-            }
-        }
-        if (!start.isEmpty()) {
-            m_way = Way::AnchoredPrefix;
-            list.setParam(QStringLiteral("inicio"), start);
-            list.setSql(kSelect + QStringLiteral("from PRODUTOS p\n"
-                                                 "where p.pro_descricao starting with :inicio and p.pro_descricao like :desc\n"
-                                                 "order by p.pro_descricao"));
-            return;
-        }
+    // No piece has few enough words: the descriptions are read, from the
+    // text's start when it has one.
+    if (!barcodeFound && !start.isEmpty()) {
+        m_way = Way::AnchoredPrefix;
+        list.setSql(alongDescriptions(QStringLiteral("inicio"), QStringLiteral(" and p.pro_descricao like :desc")));
+        readInPages(list, start);
+        return;
     }
     m_way = Way::Like;
     list.setSql(likeSql());

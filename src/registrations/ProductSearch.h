@@ -14,13 +14,19 @@ class Transaction;
 //   order by pro_descricao
 // where a "%" or "_" typed acts as a wildcard. That statement reads the whole
 // description index when the text starts with a wildcard, so the search picks,
-// with a few index lookups, a statement that reads only what can match:
+// after one request that looks the text up, a statement that reads only what
+// can match:
 // - a text without wildcards: STARTING WITH, which walks its part of the index;
-// - a piece of a word after a wildcard: the products of the words holding that
-//   piece, from the word index the database keeps (ProductWordIndex), sorted
-//   when they are few, read in description order when one word has them all,
-//   or else along the descriptions from the first one those words have;
-// - otherwise the LIKE statement itself.
+// - a text with wildcards: each piece between them lies in some word of the
+//   description, and the word index the database keeps (ProductWordIndex) has
+//   the products of every word. The piece cheapest to read is read: all its
+//   products sorted, when they are few or the text matches few of them; else
+//   along the word index in description order, one word or several side by
+//   side, stopping at the first screen of rows;
+// - otherwise the LIKE statement itself, from the text's start when it has one.
+// Lists that can be long are read a page at a time, each page one request for
+// the rows after the last one listed: the first screen comes with the first
+// request, without the thousand rows a server would send along.
 // Every statement keeps the condition of the LIKE statement, and equal
 // descriptions come in the order of their rows in the table, as in the
 // description index: the list is the same, whichever way it was read.
@@ -31,11 +37,11 @@ public:
     enum class Way {
         Prefix,          // STARTING WITH, along the description index
         PrefixOrBarcode, // STARTING WITH or the barcode, along the description index
-        Sorted,          // a few rows (prefix or words, and the barcode), sorted
+        Sorted,          // the products of a piece's words (or of a prefix) and the barcode's, sorted
         Word,            // one word's products, along the word index
+        Merged,          // the products of a piece's words, each along the word index, merged page by page
         BarcodeOnly,     // a piece no word holds: only the barcode can match
         AnchoredPrefix,  // the text before its first wildcard, along the description index
-        FromFirst,       // along the description index from the first description the words can match
         Like,            // the LIKE statement as it stands
     };
     Q_ENUM(Way)
@@ -47,27 +53,24 @@ public:
     static bool hasWildcards(const QString &text);
 
     // Sets the statement and parameters of the closed list query for this text.
-    // Throws DbError when a lookup fails.
+    // Throws DbError when the look-up fails.
     void prepare(Query &list, const QString &text);
     Way lastWay() const { return m_way; }
 
 private:
-    std::optional<QStringList> wordsHolding(const QString &piece, bool atEnd);
-    int postings(const QStringList &words);
-    bool barcodeExists(const QString &barcode);
-    int prefixRows(const QString &prefix);
-    bool wordIndexReady();
-    QVariant firstDescription(const QStringList &words);
-    void readyLookups();
+    struct Need;
+    struct Plain
+    {
+        bool indexReady;
+        bool barcode;
+        int prefixRows;
+    };
+    Plain lookUpPlain(const QString &text, const QString &barcode);
+    QList<Need> lookUpNeeds(const QString &pattern, const QString &start, const QString &barcode, bool *barcodeFound);
     void prepareWords(Query &list, const QString &pattern, const QString &barcode);
 
-    Query *m_barcode;
-    Query *m_prefixRows;
-    Query *m_pieces;
-    Query *m_endings;
-    Query *m_postings;
-    Query *m_ready;
-    Query *m_first;
+    Query *m_plain;
+    Query *m_needs;
     std::optional<bool> m_indexReady;
     Way m_way = Way::Like;
 };

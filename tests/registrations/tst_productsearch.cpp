@@ -1,9 +1,13 @@
 #include "DataBoundEdit.h"
+#include "DataGenerator.h"
+#include "DataGrid.h"
 #include "Database.h"
 #include "MessageRecorder.h"
 #include "Paths.h"
+#include "PictureBox.h"
 #include "ProductSearch.h"
 #include "Query.h"
+#include "RelayedServer.h"
 #include "Schema.h"
 #include "TFCadProdutos.h"
 #include "TestDatabase.h"
@@ -11,6 +15,8 @@
 #include "Typing.h"
 #include "UpperCaseLineEdit.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QPushButton>
 #include <QtTest>
 
@@ -89,6 +95,24 @@ void fill(Database &db, Transaction &tr)
     insertProducts(db, tr, products);
 }
 
+// A shop's own wording, of another generator than the catalogue's: a few
+// common words on most products ("OURO" on half of them), each type with its
+// motifs (crosses on pendants, hardly ever on rings), the colour before the
+// metal but on one piece in fifty. The word index is built afterwards, with
+// its counts, as an upgraded database has it.
+void fillShop(Database &db, Transaction &tr)
+{
+    QList<std::tuple<int, QVariant, QVariant>> products;
+    for (int i = 1; i <= 5000; ++i)
+        products.append({i, DataGenerator::description(7, i, DataScale::Words::Shop), QStringLiteral("S%1").arg(i)});
+    insertProducts(db, tr, products);
+    Query stamp(&db, &tr);
+    stamp.setSql(QStringLiteral("comment on index IX_PRODUTOS_PALAVRAS is 'antes das contagens'"));
+    stamp.exec();
+    tr.commit();
+    Schema::upgrade(db);
+}
+
 }  // namespace
 
 // Every way the product search reads its list gives the rows, in the order, of
@@ -106,12 +130,14 @@ private slots:
     void sameRowsAsLike_data();
     void sameRowsAsLike();
     void followsChangesWhileTheWindowIsOpen();
+    void aKeyCostsTwoRoundTripsAndNoPhoto();
     void earlierDatabaseGetsItsWordIndex();
     void restoredDatabaseRebuildsItsWordIndex();
     void changingAProductStillCountsOneRow();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<TestDatabase> m_shop;
 };
 
 void TestProductSearch::initTestCase()
@@ -120,47 +146,67 @@ void TestProductSearch::initTestCase()
         QSKIP("no test server runs: scripts/test starts one and sets LUMAREL_TEST_SERVER_PORT");
     m_db = std::make_unique<TestDatabase>();
     fill(m_db->db(), m_db->tr());
+    m_shop = std::make_unique<TestDatabase>();
+    fillShop(m_shop->db(), m_shop->tr());
 }
 
-void TestProductSearch::cleanupTestCase() { m_db.reset(); }
+void TestProductSearch::cleanupTestCase()
+{
+    m_db.reset();
+    m_shop.reset();
+}
 
 void TestProductSearch::sameRowsAsLike_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<Way>("way");
     QTest::addColumn<int>("expectedCount");  // guards against both lists being wrong the same way
+    QTest::addColumn<bool>("shopWords");     // on the shop's wording rather than the catalogue's
 
-    QTest::newRow("empty: every described product") << "" << Way::Prefix << 1135;
-    QTest::newRow("one letter") << "A" << Way::Prefix << 12;
-    QTest::newRow("prefix that is also a barcode, few rows") << "ANEL" << Way::Sorted << 8;
-    QTest::newRow("trailing space: the barcode comparison pads") << "ANEL " << Way::Sorted << 7;
-    QTest::newRow("prefix that is also a barcode, many rows") << "TIARA" << Way::PrefixOrBarcode << 1101;
-    QTest::newRow("prefix, many rows") << "TIARAS" << Way::Prefix << 550;
-    QTest::newRow("lower case") << "anel" << Way::Prefix << 1;
-    QTest::newRow("accented") << "ÁG" << Way::Prefix << 2;
-    QTest::newRow("cedilla") << "Ç" << Way::Prefix << 1;
-    QTest::newRow("leading spaces") << "  ES" << Way::Prefix << 1;
-    QTest::newRow("barcode") << "7890000000011" << Way::Sorted << 1;
-    QTest::newRow("20 characters against a 13-character barcode") << "ANELXXXXXXXXXYYYYYYY" << Way::Sorted << 1;
-    QTest::newRow("ligature") << "ﬁ" << Way::Prefix << 1;
-    QTest::newRow("quote") << "D'" << Way::Prefix << 0;
-    QTest::newRow("word anywhere, few products") << "%ANEL" << Way::Sorted << 8;
-    QTest::newRow("word anywhere, a barcode alike") << "%DOURADO" << Way::Sorted << 3;
-    QTest::newRow("piece of words, equal descriptions") << "%GUA" << Way::Sorted << 4;
-    QTest::newRow("precomposed accent only") << "%ÁGUA" << Way::Sorted << 2;
-    QTest::newRow("underscore") << "COLAR_" << Way::Sorted << 3;
-    QTest::newRow("percent at the end") << "ÂN%" << Way::Sorted << 1;
-    QTest::newRow("one word, many products") << "%PRATA" << Way::Word << 1102;
-    QTest::newRow("several words: the longest is read") << "%PRATA 925 REF 1" << Way::Word << 444;
-    QTest::newRow("a word after the start of the description") << "TIARA%925 REF 1" << Way::Word << 444;
-    QTest::newRow("piece of two words, many products") << "%TIAR" << Way::FromFirst << 1101;
-    QTest::newRow("many products and a barcode alike") << "%TIARA" << Way::Like << 1101;
-    QTest::newRow("a piece no word holds") << "%QQQ" << Way::BarcodeOnly << 1;
-    QTest::newRow("pieces many words hold") << "T%1" << Way::FromFirst << 533;
-    QTest::newRow("pieces many words hold, after a start") << "T%1%0" << Way::FromFirst << 83;
-    QTest::newRow("pieces too many words hold, after a start") << "1%0" << Way::AnchoredPrefix << 2;
-    QTest::newRow("percent alone") << "%" << Way::Like << 1135;
-    QTest::newRow("underscore alone") << "_" << Way::Like << 1134;
+    QTest::newRow("empty: every described product") << "" << Way::Prefix << 1135 << false;
+    QTest::newRow("one letter") << "A" << Way::Prefix << 12 << false;
+    QTest::newRow("prefix that is also a barcode, few rows") << "ANEL" << Way::Sorted << 8 << false;
+    QTest::newRow("trailing space: the barcode comparison pads") << "ANEL " << Way::Sorted << 7 << false;
+    QTest::newRow("prefix that is also a barcode, many rows") << "TIARA" << Way::PrefixOrBarcode << 1101 << false;
+    QTest::newRow("prefix, many rows") << "TIARAS" << Way::Prefix << 550 << false;
+    QTest::newRow("lower case") << "anel" << Way::Prefix << 1 << false;
+    QTest::newRow("accented") << "ÁG" << Way::Prefix << 2 << false;
+    QTest::newRow("cedilla") << "Ç" << Way::Prefix << 1 << false;
+    QTest::newRow("leading spaces") << "  ES" << Way::Prefix << 1 << false;
+    QTest::newRow("barcode") << "7890000000011" << Way::Sorted << 1 << false;
+    QTest::newRow("20 characters against a 13-character barcode") << "ANELXXXXXXXXXYYYYYYY" << Way::Sorted << 1 << false;
+    QTest::newRow("ligature") << "ﬁ" << Way::Prefix << 1 << false;
+    QTest::newRow("quote") << "D'" << Way::Prefix << 0 << false;
+    QTest::newRow("word anywhere, few products") << "%ANEL" << Way::Sorted << 8 << false;
+    QTest::newRow("word anywhere, a barcode alike") << "%DOURADO" << Way::Sorted << 3 << false;
+    QTest::newRow("piece of words, equal descriptions") << "%GUA" << Way::Sorted << 4 << false;
+    QTest::newRow("precomposed accent only") << "%ÁGUA" << Way::Sorted << 2 << false;
+    QTest::newRow("underscore") << "COLAR_" << Way::Sorted << 3 << false;
+    QTest::newRow("percent at the end") << "ÂN%" << Way::Sorted << 1 << false;
+    QTest::newRow("one word, many products") << "%PRATA" << Way::Word << 1102 << false;
+    QTest::newRow("several words: the longest is read") << "%PRATA 925 REF 1" << Way::Word << 444 << false;
+    QTest::newRow("a word after the start of the description") << "TIARA%925 REF 1" << Way::Word << 444 << false;
+    QTest::newRow("piece of two words, many products") << "%TIAR" << Way::Merged << 1101 << false;
+    QTest::newRow("many products and a barcode alike") << "%TIARA" << Way::Like << 1101 << false;
+    QTest::newRow("a piece no word holds") << "%QQQ" << Way::BarcodeOnly << 1 << false;
+    QTest::newRow("pieces many words hold") << "T%1" << Way::Merged << 533 << false;
+    QTest::newRow("pieces many words hold, after a start") << "T%1%0" << Way::Merged << 83 << false;
+    QTest::newRow("pieces too many words hold, after a start") << "1%0" << Way::AnchoredPrefix << 2 << false;
+    QTest::newRow("percent alone") << "%" << Way::Like << 1135 << false;
+    QTest::newRow("underscore alone") << "_" << Way::Like << 1134 << false;
+
+    // Common words joined by "%", a start then a word, a piece inside words:
+    // on words that come together (or hardly ever in that order), each piece
+    // is weighed by what it costs to read, and the list is still the LIKE's.
+    QTest::newRow("common words, the colour after the metal") << "%OURO%VERDE" << Way::Sorted << 11 << true;
+    QTest::newRow("common words in their usual order") << "%VERDE%OURO" << Way::Merged << 443 << true;
+    QTest::newRow("a start then a word it never comes with") << "ANEL%CRUZ" << Way::Sorted << 0 << true;
+    QTest::newRow("a start then a word it comes with") << "PINGENTE%CRUZ" << Way::Word << 125 << true;
+    QTest::newRow("a piece inside several words, page after page") << "%ORA" << Way::Merged << 710 << true;
+    QTest::newRow("a piece inside words, then a word") << "%ORA%OURO" << Way::Merged << 359 << true;
+    QTest::newRow("a word that ends a word, then words") << "%VERDE FOLHEADO A OURO" << Way::Word << 191 << true;
+    QTest::newRow("three common words") << "%ZIRCÔNIA%AZUL%OURO" << Way::Sorted << 60 << true;
+    QTest::newRow("a piece of too many words") << "%M00" << Way::Like << 45 << true;
 }
 
 void TestProductSearch::sameRowsAsLike()
@@ -168,10 +214,12 @@ void TestProductSearch::sameRowsAsLike()
     QFETCH(QString, text);
     QFETCH(Way, way);
     QFETCH(int, expectedCount);
-    ProductSearch search(&m_db->db(), &m_db->tr());
-    const Listed rows = searchRows(m_db->db(), m_db->tr(), search, text);
+    QFETCH(bool, shopWords);
+    TestDatabase &db = shopWords ? *m_shop : *m_db;
+    ProductSearch search(&db.db(), &db.tr());
+    const Listed rows = searchRows(db.db(), db.tr(), search, text);
     QCOMPARE(search.lastWay(), way);
-    const Listed like = likeRows(m_db->db(), m_db->tr(), text);
+    const Listed like = likeRows(db.db(), db.tr(), text);
     QCOMPARE(rows, like);
     QCOMPARE(like.size(), expectedCount);
 }
@@ -307,6 +355,66 @@ void TestProductSearch::restoredDatabaseRebuildsItsWordIndex()
     const QString text = QStringLiteral("%PRATA");
     QCOMPARE(searchRows(database.db(), database.tr(), search, text), likeRows(database.db(), database.tr(), text));
     QCOMPARE(searchRows(database.db(), database.tr(), search, text).size(), 2);
+}
+
+// Through the server: a key in the product window costs the look-up of the
+// text and the list's first rows, each one request whatever the text once its
+// statements were prepared; the photo of the first row is read afterwards,
+// when the window is idle, and no other.
+void TestProductSearch::aKeyCostsTwoRoundTripsAndNoPhoto()
+{
+    if (TestDatabase::server().isEmpty())
+        QSKIP("counts what crosses the wire to the server: the server run of this test does");
+    QImage noise(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 7 + y * 13) % 251, (x * y) % 253, (x + y * 3) % 241));
+    QByteArray photo;
+    QBuffer buffer(&photo);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, "JPEG", 95);
+    QVERIFY(photo.size() > 100000);
+    {
+        Query q(&m_shop->db(), &m_shop->tr());
+        q.setSql(QStringLiteral("update PRODUTOS set PRO_FOTO = :f where PRO_DESCRICAO starting with 'ANEL'"));
+        q.setParam(QStringLiteral("f"), photo);
+        q.exec();
+        m_shop->tr().commit();
+    }
+
+    RelayedServer server;
+    Database db;
+    db.setConnectionString(server.connectionString(m_shop->file()));
+    db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    Transaction tr(&db);
+    TFCadProdutos w(&db, &tr);
+    w.show();
+    QCoreApplication::processEvents();
+    auto *loc = w.findChild<UpperCaseLineEdit *>(QStringLiteral("ELoc"));
+    auto *list = w.findChild<Query *>(QStringLiteral("QCad"));
+    auto *grid = w.findChild<DataGrid *>(QStringLiteral("DBGLoc"));
+    auto *picture = w.findChild<PictureBox *>(QStringLiteral("Image1"));
+    const QStringList texts{"ANEL", "ANEL S", "ANEL%CRUZ", "%ORA", "%OURO%VERDE", "%VERDE%OURO", "PINGENTE%CRUZ", "%M00"};
+    for (int round = 0; round < 2; ++round) {
+        for (const QString &text : texts) {
+            loc->setText(text.chopped(1));
+            server.relay().resetTraffic();
+            typeText(loc, text.right(1));
+            grid->viewport()->repaint();
+            const DelayingRelay::Traffic key = server.relay().traffic();
+            QVERIFY2(list->isActive() && (list->rowCount() > 0 || text == QLatin1String("ANEL%CRUZ")), qPrintable(text));
+            // The first time a text of this shape is looked up its statements are prepared.
+            QVERIFY2(key.roundTrips <= (round == 0 ? 4 : 2), qPrintable(QStringLiteral("%1: %2").arg(text).arg(key.roundTrips)));
+            QVERIFY2(key.bytesToClient < 100000, qPrintable(QStringLiteral("%1: %2 bytes").arg(text).arg(key.bytesToClient)));
+            QVERIFY(picture->isEmpty());
+            server.relay().resetTraffic();
+            QCoreApplication::processEvents();
+            const bool hasPhoto = list->value(QStringLiteral("PRO_DESCRICAO")).toString().startsWith(QStringLiteral("ANEL"));
+            QCOMPARE(!picture->isEmpty(), hasPhoto);
+            const DelayingRelay::Traffic shown = server.relay().traffic();
+            QVERIFY(shown.bytesToClient < (hasPhoto ? 2 : 1) * photo.size());
+        }
+    }
 }
 
 // The words the trigger writes are not counted as rows the statement changed.
