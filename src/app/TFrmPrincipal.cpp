@@ -248,6 +248,9 @@ void TFrmPrincipal::FormActivate()
         MessageBoxes::warning(this, exposed);
     TFUntLogin login(this);
     login.exec();
+    // A server is connected to while the user reaches for the menu: the first
+    // window does not wait for the dozen round trips of an attachment.
+    DBJoias.openInBackground();
 }
 
 void TFrmPrincipal::resizeEvent(QResizeEvent *event)

@@ -161,7 +161,72 @@ IXpbBuilder *connectionParameters(ThrowStatusWrapper &st, const QString &user, c
     return dpb;
 }
 
+// An attachment and its SQL dialect, made on the calling thread.
+struct Attached
+{
+    IAttachment *attachment = nullptr;
+    int dialect = 1;
+};
+
+Attached attachTo(const QString &connection, const QString &user, const QString &password, int connectTimeout)
+{
+    Attached attached;
+    try {
+        fb::call([&](ThrowStatusWrapper &st) {
+            {
+                ProviderCall call{connectionParameters(st, user, password)};
+                if (connectTimeout > 0)
+                    call.dpb->insertInt(&st, isc_dpb_connect_timeout, connectTimeout);
+                attached.attachment = call.provider->attachDatabase(&st, local8(connection).constData(),
+                                                                    call.dpb->getBufferLength(&st), call.dpb->getBuffer(&st));
+            }
+            const unsigned char items[] = {isc_info_db_sql_dialect, isc_info_end};
+            unsigned char answer[32] = {};
+            attached.attachment->getInfo(&st, sizeof items, items, sizeof answer, answer);
+            if (answer[0] == isc_info_db_sql_dialect) {
+                const int length = answer[1] | (answer[2] << 8);
+                int value = 0;
+                for (int i = 0; i < length; ++i)
+                    value |= answer[3 + i] << (8 * i);
+                attached.dialect = value;
+            }
+        });
+    } catch (const DbError &) {
+        if (attached.attachment)
+            attached.attachment->release();  // attached, but its dialect could not be read
+        throw;
+    }
+    return attached;
+}
+
+// The link to a server, made for the connection string; none for a file opened here.
+bool prepareLink(std::unique_ptr<ServerLink> &link, QString &linkConnection, const QString &connection)
+{
+    if (isLocal(connection)) {
+        link.reset();
+        return false;
+    }
+    if (!link || linkConnection != connection) {
+        link = std::make_unique<ServerLink>(connection);
+        linkConnection = connection;
+    }
+    return true;
+}
+
 }  // namespace
+
+// A connection started by openInBackground, made on the link's thread.
+struct Database::Connecting
+{
+    struct Outcome
+    {
+        Attached attached;
+        std::optional<DbError> failure;
+    };
+    QString connection;
+    ServerLink::Pending task;
+    std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
+};
 
 Database::Database(QObject *parent) : QObject(parent) {}
 
@@ -174,6 +239,16 @@ Database::~Database()
     }
     for (Transaction *tr : std::as_const(m_transactions))
         tr->detachFromDatabase();
+    if (m_connecting) {
+        m_link.reset();  // waits for the connection started in the background
+        if (IAttachment *attachment = m_connecting->outcome->attached.attachment) {
+            try {
+                fb::call([&](ThrowStatusWrapper &st) { attachment->detach(&st); });
+            } catch (const DbError &) {
+                attachment->release();
+            }
+        }
+    }
 }
 
 IMaster *Database::master() { return fb::master(); }
@@ -181,16 +256,13 @@ IMaster *Database::master() { return fb::master(); }
 bool Database::isLocalConnection(const QString &connection) { return isLocal(connection); }
 IUtil *Database::util() { return fb::master()->getUtilInterface(); }
 
+
 void Database::open()
 {
     if (isOpen())
         return;
-    if (isLocal(m_connection)) {
-        m_link.reset();
-    } else if (!m_link || m_linkConnection != m_connection) {
-        m_link = std::make_unique<ServerLink>(m_connection);
-        m_linkConnection = m_connection;
-    }
+    if (!prepareLink(m_link, m_linkConnection, m_connection))
+        m_connecting.reset();
     QElapsedTimer clock;
     clock.start();
     try {
@@ -205,43 +277,65 @@ void Database::open()
     emit opened();
 }
 
+void Database::openInBackground()
+{
+    if (isOpen() || m_connecting || !prepareLink(m_link, m_linkConnection, m_connection))
+        return;
+    m_link->beginAttach();
+    m_connecting = std::make_unique<Connecting>();
+    m_connecting->connection = m_connection;
+    m_connecting->task = m_link->start([this, outcome = m_connecting->outcome, connection = m_connection, user = m_user,
+                                        password = m_password, timeout = m_timeout] {
+        try {
+            outcome->attached = attachTo(connection, user, password, timeout);
+        } catch (const DbError &e) {
+            outcome->failure = e;
+        }
+        // Taken up as soon as the windows are idle, with its version check.
+        QMetaObject::invokeMethod(this, &Database::adoptBackgroundAttachment, Qt::QueuedConnection);
+    });
+}
+
+void Database::adoptBackgroundAttachment()
+{
+    if (!m_connecting || !m_link || !m_link->isDone(m_connecting->task))
+        return;
+    try {
+        open();
+    } catch (const DbError &) {
+        // Told by the first request that needs the database, when it tries again.
+    }
+}
+
 void Database::attach()
 {
-    if (m_link)
-        m_link->beginAttach();
-    IAttachment *attachment = nullptr;
-    int dialect = 1;
-    try {
-        fb::call(*this, [&](ThrowStatusWrapper &st) {
-            {
-                ProviderCall call{connectionParameters(st, m_user, m_password)};
-                if (m_link && m_timeout > 0)
-                    call.dpb->insertInt(&st, isc_dpb_connect_timeout, m_timeout);
-                attachment = call.provider->attachDatabase(&st, local8(m_connection).constData(),
-                                                           call.dpb->getBufferLength(&st), call.dpb->getBuffer(&st));
-            }
-            const unsigned char items[] = {isc_info_db_sql_dialect, isc_info_end};
-            unsigned char answer[32] = {};
-            attachment->getInfo(&st, sizeof items, items, sizeof answer, answer);
-            if (answer[0] == isc_info_db_sql_dialect) {
-                const int length = answer[1] | (answer[2] << 8);
-                int value = 0;
-                for (int i = 0; i < length; ++i)
-                    value |= answer[3 + i] << (8 * i);
-                dialect = value;
-            }
-        });
-    } catch (const DbError &) {
+    Attached attached;
+    if (m_connecting && m_connecting->connection == m_connection) {
+        // The connection started in the background: its outcome, waited for.
+        const std::unique_ptr<Connecting> connecting = std::move(m_connecting);
+        const bool answered = m_link->wait(connecting->task, m_timeout * 1000, m_deadline);
+        m_link->endAttach();
+        if (!answered)
+            throw DbError(noAnswer(m_timeout));
+        if (connecting->outcome->failure)
+            throw *connecting->outcome->failure;
+        attached = connecting->outcome->attached;
+    } else {
+        // One started for another connection string is let go of (by the destructor).
+        if (m_link)
+            m_link->beginAttach();
+        try {
+            run([&] { attached = attachTo(m_connection, m_user, m_password, m_link ? m_timeout : 0); });
+        } catch (const DbError &) {
+            if (m_link)
+                m_link->endAttach();
+            throw;
+        }
         if (m_link)
             m_link->endAttach();
-        if (attachment)
-            attachment->release();  // attached, but its dialect could not be read
-        throw;
     }
-    if (m_link)
-        m_link->endAttach();
-    m_attachment = attachment;
-    m_dialect = dialect;
+    m_attachment = attached.attachment;
+    m_dialect = attached.dialect;
 }
 
 std::unique_ptr<QueryStatement> Database::takeStatement(const QString &sql)

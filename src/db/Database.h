@@ -44,6 +44,11 @@ public:
     // Throws DbError::unreachable with the client's message when the database
     // cannot be reached.
     void open();
+    // Starts connecting to a server without waiting: the attachment is made by
+    // the time a window needs it, or its first request waits for it. A file
+    // opened here is left to open(). A failure is told by the request that
+    // needed the database, as when it connects itself.
+    void openInBackground();
     void close();  // commits active transactions and closes every query
     // Deletes the database file this connection is open on, pending work undone;
     // refused while another connection is open on it. Closed afterwards.
@@ -108,7 +113,9 @@ signals:
 
 private:
     friend class Transaction;
+    struct Connecting;
     void attach();
+    void adoptBackgroundAttachment();
     void lose();
     QString m_connection;
     QString m_user = QStringLiteral("SYSDBA");
@@ -120,6 +127,7 @@ private:
     int m_timeout = defaultTimeout;
     QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
     std::unique_ptr<ServerLink> m_link;  // for a server; made for the connection string it reaches
+    std::unique_ptr<Connecting> m_connecting;  // started by openInBackground
     QString m_linkConnection;
     QList<Transaction *> m_transactions;
     std::optional<LostCommit> m_lostCommit;

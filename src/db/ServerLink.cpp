@@ -10,6 +10,13 @@
 
 using namespace std::chrono_literals;
 
+struct ServerLink::Task
+{
+    std::function<void()> request;
+    std::exception_ptr failure;
+    bool done = false;
+};
+
 ServerLink::ServerLink(const QString &connection) : m_thread([this] { work(); })
 {
     static const QRegularExpression hostPort(QStringLiteral("^[^/:]+/(\\d+):"));
@@ -55,6 +62,11 @@ void ServerLink::work()
 
 bool ServerLink::run(const std::function<void()> &request, int timeoutMs, const QDeadlineTimer &deadline)
 {
+    return wait(start(request), timeoutMs, deadline);
+}
+
+ServerLink::Pending ServerLink::start(const std::function<void()> &request)
+{
     auto task = std::make_shared<Task>();
     task->request = request;
     {
@@ -62,7 +74,17 @@ bool ServerLink::run(const std::function<void()> &request, int timeoutMs, const 
         m_queue.push_back(task);
     }
     m_wake.notify_all();
+    return task;
+}
 
+bool ServerLink::isDone(const Pending &task)
+{
+    std::lock_guard lock(m_mutex);
+    return task->done;
+}
+
+bool ServerLink::wait(const Pending &task, int timeoutMs, const QDeadlineTimer &deadline)
+{
     QElapsedTimer clock;
     clock.start();
     bool cutOff = false;

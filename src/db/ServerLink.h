@@ -29,17 +29,20 @@ public:
     // the request waits) passed and the connection was cut.
     bool run(const std::function<void()> &request, int timeoutMs, const QDeadlineTimer &deadline);
 
+    // The same in two steps: the request starts there at once, and wait()
+    // waits for it (the time limit counted from then). A request started and
+    // not waited for keeps what it throws to itself.
+    struct Task;
+    using Pending = std::shared_ptr<Task>;
+    Pending start(const std::function<void()> &request);
+    bool wait(const Pending &task, int timeoutMs, const QDeadlineTimer &deadline);
+    bool isDone(const Pending &task);
+
     // Around an attachment: the connections it opens are the ones to cut.
     void beginAttach();
     void endAttach();
 
 private:
-    struct Task
-    {
-        std::function<void()> request;
-        std::exception_ptr failure;
-        bool done = false;
-    };
     void work();
     void cut();
     QSet<quint64> serverSockets() const;  // socket inodes of this process connected to the server's port
@@ -52,7 +55,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;  // a task to run, or the end
     std::condition_variable m_done;  // a task ran
-    std::deque<std::shared_ptr<Task>> m_queue;
+    std::deque<Pending> m_queue;
     bool m_stop = false;
     std::thread m_thread;
 };

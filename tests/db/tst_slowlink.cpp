@@ -4,6 +4,7 @@
 #include "RelayedServer.h"
 #include "TestDatabase.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 // The data layer on a server, counting the round trips of each request: a
@@ -20,6 +21,8 @@ private slots:
     void changedRowsAreCountedWhenAsked();
     void reconnectingKeepsTheAttachment();
     void droppedConnectionIsAttachedAnew();
+    void connectingInTheBackground();
+    void backgroundFailureIsToldByTheFirstRequest();
 
 private:
     std::unique_ptr<TestDatabase> m_file;
@@ -161,6 +164,64 @@ void TestSlowLink::droppedConnectionIsAttachedAnew()
     m_db->reconnect();
     list.open();
     QCOMPARE(list.rowCount(), 1);
+}
+
+// After the login the main window connects while the user reaches for the
+// menu; the attachment is taken up when the program is idle, or by the first
+// request, which then waits for it.
+void TestSlowLink::connectingInTheBackground()
+{
+    m_tr.reset();
+    m_db = std::make_unique<Database>();
+    m_db->setConnectionString(m_server->connectionString(m_file->file()));
+    m_db->setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    m_tr = std::make_unique<Transaction>(m_db.get());
+    m_server->relay().setDelay(20);
+    QSignalSpy opened(m_db.get(), &Database::opened);
+    QElapsedTimer clock;
+    clock.start();
+    m_db->openInBackground();
+    QVERIFY2(clock.elapsed() < 40, qPrintable(QString::number(clock.elapsed())));  // an attachment is four round trips and more
+    QVERIFY(!m_db->isOpen());
+    QTRY_VERIFY(m_db->isOpen());
+    QCOMPARE(opened.count(), 1);
+
+    // A request at once waits for the attachment under way.
+    m_tr.reset();
+    m_db = std::make_unique<Database>();
+    m_db->setConnectionString(m_server->connectionString(m_file->file()));
+    m_db->setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    m_tr = std::make_unique<Transaction>(m_db.get());
+    QSignalSpy openedAgain(m_db.get(), &Database::opened);
+    m_db->openInBackground();
+    Query q(m_db.get(), m_tr.get());
+    q.setSql(QStringLiteral("select KIT_NOME from KIT where KIT_CODIGO = 2"));
+    q.open();
+    QCOMPARE(q.value(QStringLiteral("KIT_NOME")).toString(), QStringLiteral("DOIS"));
+    QCOMPARE(openedAgain.count(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(openedAgain.count(), 1);
+}
+
+void TestSlowLink::backgroundFailureIsToldByTheFirstRequest()
+{
+    m_tr.reset();
+    m_db = std::make_unique<Database>();
+    m_db->setConnectionString(m_server->connectionString(m_file->file() + QStringLiteral(".NAO-EXISTE")));
+    m_db->setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    m_tr = std::make_unique<Transaction>(m_db.get());
+    m_db->openInBackground();
+    QTest::qWait(300);  // the attempt fails meanwhile, unsaid
+    QVERIFY(!m_db->isOpen());
+    Query q(m_db.get(), m_tr.get());
+    q.setSql(QStringLiteral("select * from KIT"));
+    try {
+        q.open();
+        QFAIL("a missing file opened");
+    } catch (const DbError &e) {
+        QVERIFY(e.isUnreachable());
+        QVERIFY2(e.message().contains(QStringLiteral(".NAO-EXISTE")), qPrintable(e.message()));
+    }
 }
 
 QTEST_MAIN(TestSlowLink)
