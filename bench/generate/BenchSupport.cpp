@@ -151,6 +151,8 @@ ScaleAndRounds scaleAndRounds(const QStringList &arguments)
     return options;
 }
 
+QString sqlText(const QString &s) { return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
+
 double median(QVector<double> samples)
 {
     if (samples.isEmpty())

@@ -47,6 +47,9 @@ struct ScaleAndRounds
 };
 ScaleAndRounds scaleAndRounds(const QStringList &arguments);
 
+// The text as an SQL string literal, for the scripts given to isql-fb.
+QString sqlText(const QString &s);
+
 double median(QVector<double> samples);
 double percentile(QVector<double> samples, double p);  // p in 0..100, nearest rank
 

@@ -1,4 +1,5 @@
 #include "BenchSupport.h"
+#include "BenchWindows.h"
 #include "DataGenerator.h"
 #include "DataGrid.h"
 #include "Database.h"
@@ -18,11 +19,9 @@
 #include "UpperCaseLineEdit.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -79,29 +78,6 @@ public:
     double reached = 0;
     double shown = 0;
 };
-
-QByteArray photo(QRandomGenerator &r)
-{
-    QImage image(640, 480, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int n = r.bounded(64);
-            line[x] = qRgb((x / 3 + n) & 255, (y / 3 + n) & 255, (x + y + n) & 255);
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 70);
-    return bytes;
-}
-
-void settle(QWidget &w)
-{
-    QApplication::processEvents();
-    w.repaint();
-}
 
 // Focus moves, and with it the picker's lookups, only in the active window.
 void showActive(QWidget &w)
@@ -218,7 +194,7 @@ int main(int argc, char *argv[])
     scannedCodes << scale.products;  // the barcode that sorts last, and the last row of the list
     while (scannedCodes.size() < kScans)
         scannedCodes << 1 + int(random.bounded(scale.products));
-    const QByteArray picture = photo(random);
+    const QByteArray picture = BenchSupport::photo(random);
     for (int code : std::as_const(scannedCodes)) {
         scanned << DataGenerator::barcode(code);
         run(db, tr, QStringLiteral("update PRODUTOS set PRO_FOTO = :p1 where PRO_CODIGO = :p2"), {picture, code});
@@ -235,7 +211,7 @@ int main(int argc, char *argv[])
             clock.start();
             auto *w = make();
             w->show();
-            settle(*w);
+            BenchWindows::settle(*w);
             samples << since(clock);
             delete w;
             tr.commit();  // the main window reconnects after each
@@ -251,13 +227,13 @@ int main(int argc, char *argv[])
     {
         TFUntCompra w(&db, &tr);
         w.show();
-        settle(w);
+        BenchWindows::settle(w);
         QVector<double> samples;
         for (int i = 0; i < kMoveRuns; ++i) {
             QElapsedTimer clock;
             clock.start();
             w.QCompra->next();
-            settle(*w.GridItensCom);
+            BenchWindows::settle(*w.GridItensCom);
             samples << since(clock);
         }
         BenchSupport::report(QStringLiteral("next purchase (%1 items on the last)").arg(w.RMDComItens->rowCount()), samples);
@@ -267,13 +243,13 @@ int main(int argc, char *argv[])
         TFUntAbastecer w(&db, &tr);
         w.show();
         w.DBLCKit->setValue(QStringLiteral("1"));
-        settle(w);
+        BenchWindows::settle(w);
         QVector<double> samples;
         for (int i = 0; i < kMoveRuns && i + 1 < w.QAba->rowCount() + (w.QAba->canFetchMore() ? 1 : 0); ++i) {
             QElapsedTimer clock;
             clock.start();
             w.QAba->next();
-            settle(*w.GridItensKit);
+            BenchWindows::settle(*w.GridItensKit);
             samples << since(clock);
         }
         BenchSupport::report(QStringLiteral("next supply of kit 1 (%1 supplies)").arg(w.QAba->rowCount()), samples);
@@ -291,13 +267,13 @@ int main(int argc, char *argv[])
             showActive(w);
             w.DBLCKit->setValue(QString::number(firstKit));
             QTest::mouseClick(w.BBNovo, Qt::LeftButton);
-            settle(w);
+            BenchWindows::settle(w);
             const int scans = i == 0 ? kScans : 1;
             for (int s = 0; s < scans; ++s) {
                 QElapsedTimer clock;
                 clock.start();
                 type(w.picker, scanned[(s + i) % kScans]);
-                settle(*w.GridItensKit);
+                BenchWindows::settle(*w.GridItensKit);
                 (s == 0 ? first : all) << since(clock);
             }
             expect(w.RMDAbaItens->rowCount() == QSet<QString>(scanned.begin(), scanned.begin() + scans).size(),
@@ -314,13 +290,13 @@ int main(int argc, char *argv[])
         TFUntCompra w(&db, &tr);
         showActive(w);
         QTest::mouseClick(w.BBNovo, Qt::LeftButton);
-        settle(w);
+        BenchWindows::settle(w);
         for (int s = 0; s < kScans; ++s) {
             QElapsedTimer clock;
             clock.start();
             type(w.picker, scanned[s]);  // looked up, photo shown; the purchase waits for the button
             QTest::mouseClick(w.BBConfPro, Qt::LeftButton);
-            settle(*w.GridItensCom);
+            BenchWindows::settle(*w.GridItensCom);
             samples << since(clock);
         }
         expect(w.RMDComItens->rowCount() == QSet<QString>(scanned.begin(), scanned.end()).size(), QStringLiteral("the purchase's items"));
@@ -345,7 +321,7 @@ int main(int argc, char *argv[])
                 c.RMDComItens->setValue(QStringLiteral("COP_VLUNIT"), 12.5);
                 c.RMDComItens->post();
             }
-            settle(c);
+            BenchWindows::settle(c);
             QElapsedTimer clock;
             clock.start();
             QTest::mouseClick(c.bbSalva, Qt::LeftButton);
@@ -365,7 +341,7 @@ int main(int argc, char *argv[])
                 a.RMDAbaItens->setValue(QStringLiteral("ABP_VLUNIT"), 19.9);
                 a.RMDAbaItens->post();
             }
-            settle(a);
+            BenchWindows::settle(a);
             clock.restart();
             QTest::mouseClick(a.bbSalva, Qt::LeftButton);
             supply << since(clock);
@@ -408,9 +384,9 @@ int main(int argc, char *argv[])
             tr.commit();
             TFUntBaixar w(&db, &tr);
             showActive(w);
-            settle(w);
+            BenchWindows::settle(w);
             w.DBLCKit->setValue(QString::number(kit));
-            settle(w);
+            BenchWindows::settle(w);
             // Twenty pieces come back, scanned.
             for (int s = 0; s < 20; ++s) {
                 const int row = s * 37 % w.RMDAbaItens->rowCount();
@@ -418,7 +394,7 @@ int main(int argc, char *argv[])
                 QElapsedTimer clock;
                 clock.start();
                 type(w.picker, barcode);
-                settle(*w.GridItensKit);
+                BenchWindows::settle(*w.GridItensKit);
                 scans << since(clock);
             }
             int returned = 0;

@@ -1,4 +1,5 @@
 #include "BenchSupport.h"
+#include "BenchWindows.h"
 #include "Database.h"
 #include "DataGrid.h"
 #include "Paths.h"
@@ -23,12 +24,6 @@ namespace {
 
 constexpr int kPhotos = 120;
 constexpr int kOpenRuns = 10;
-
-void settle(QWidget &w)
-{
-    QApplication::processEvents();
-    w.repaint();
-}
 
 }  // namespace
 
@@ -80,14 +75,14 @@ int main(int argc, char *argv[])
         clock.start();
         TFCadProdutos w(&db, &tr);
         w.show();
-        settle(w);
+        BenchWindows::settle(w);
         opening << clock.nsecsElapsed() / 1e6;
     }
     BenchSupport::report(QStringLiteral("opening the product window, list and first photo shown"), opening);
 
     TFCadProdutos w(&db, &tr);
     w.show();
-    settle(w);
+    BenchWindows::settle(w);
     auto *list = w.findChild<Query *>(QStringLiteral("QCad"));
     auto *picture = w.findChild<PictureBox *>(QStringLiteral("Image1"));
     QVector<double> moving;
@@ -96,7 +91,7 @@ int main(int argc, char *argv[])
         QElapsedTimer clock;
         clock.start();
         list->next();
-        settle(w);
+        BenchWindows::settle(w);
         moving << clock.nsecsElapsed() / 1e6;
         shown += picture->isEmpty() ? 0 : 1;
     }

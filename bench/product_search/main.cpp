@@ -1,4 +1,5 @@
 #include "BenchSupport.h"
+#include "BenchWindows.h"
 #include "DataGenerator.h"
 #include "Database.h"
 #include "DataGrid.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaEnum>
 #include <QProcess>
@@ -41,16 +41,6 @@ struct Text
     QString text;
 };
 
-void pressAndRelease(QWidget *w, QChar c)
-{
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &release);
-}
-
-QString sqlText(const QString &s) { return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
-
 // Milliseconds isql-fb reports for each statement of the script, in order.
 QVector<double> isqlTimes(const QString &file, const QList<Text> &texts)
 {
@@ -59,7 +49,7 @@ QVector<double> isqlTimes(const QString &file, const QList<Text> &texts)
         script += QStringLiteral("select first %1 * from PRODUTOS where pro_descricao like %2 or pro_codigofor = %3 "
                                  "order by pro_descricao;\n")
                       .arg(kScreenRows)
-                      .arg(sqlText(t.text + QLatin1Char('%')), sqlText(t.text.left(13)));
+                      .arg(BenchSupport::sqlText(t.text + QLatin1Char('%')), BenchSupport::sqlText(t.text.left(13)));
     }
     QProcess isql;
     isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), Paths::databaseUser(), file});
@@ -168,7 +158,7 @@ int main(int argc, char *argv[])
                 loc->end(false);
                 QElapsedTimer clock;
                 clock.start();
-                pressAndRelease(loc, text.back());
+                BenchWindows::pressAndRelease(loc, text.back());
                 QApplication::processEvents();
                 grid->viewport()->repaint();
                 window[i] << clock.nsecsElapsed() / 1e6;
