@@ -136,14 +136,17 @@ double timeReference(const QString &program, const QStringList &arguments, const
     return ms;
 }
 
-ScaleAndRounds scaleAndRounds(const QStringList &arguments)
+ScaleAndRounds scaleAndRounds(const QStringList &arguments, const QList<QCommandLineOption> &more, QStringList *values)
 {
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("products"), QStringLiteral("scale (default 100000)"), QStringLiteral("N"), QStringLiteral("100000")});
     parser.addOption({QStringLiteral("rounds"), QStringLiteral("rounds (default 5)"), QStringLiteral("N"), QStringLiteral("5")});
+    parser.addOptions(more);
     parser.process(arguments);
     ScaleAndRounds options;
+    for (const QCommandLineOption &o : more)
+        *values << parser.value(o);
     options.scale.products = parser.value(QStringLiteral("products")).toInt();
     options.rounds = parser.value(QStringLiteral("rounds")).toInt();
     options.database = database(options.scale);

@@ -3,6 +3,8 @@
 #include "DataGenerator.h"
 
 #include <QByteArray>
+#include <QCommandLineOption>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -38,14 +40,15 @@ double timeReference(const QString &program, const QStringList &arguments, const
 
 // The options of the benchmarks that take a scale and a number of rounds,
 // --products (default 100000) and --rounds (default 5), and the database of
-// that scale (database()), announced on standard output.
+// that scale (database()), announced on standard output. A benchmark's options
+// of its own (`more`) are taken too, their values in `values` in that order.
 struct ScaleAndRounds
 {
     DataScale scale;
     int rounds = 5;
     QString database;
 };
-ScaleAndRounds scaleAndRounds(const QStringList &arguments);
+ScaleAndRounds scaleAndRounds(const QStringList &arguments, const QList<QCommandLineOption> &more = {}, QStringList *values = nullptr);
 
 // The text as an SQL string literal, for the scripts given to isql-fb.
 QString sqlText(const QString &s);
