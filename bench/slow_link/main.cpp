@@ -6,7 +6,6 @@
 #include "LookupCombo.h"
 #include "MemoryTable.h"
 #include "MessageRecorder.h"
-#include "Paths.h"
 #include "PictureBox.h"
 #include "ProductPicker.h"
 #include "Query.h"
@@ -87,7 +86,9 @@ void stopServer()
         QProcess::execute(QStringLiteral(LUMAREL_SOURCE_DIR "/scripts/fbserver"), {QStringLiteral("stop"), g_serverDir});
 }
 
-void startServer(const QString &dir, quint16 port)
+// Starts the server and gives the password of its administrator, who owns
+// every table of the generated database.
+QString startServer(const QString &dir, quint16 port)
 {
     g_serverDir = dir;
     std::atexit(stopServer);
@@ -96,6 +97,10 @@ void startServer(const QString &dir, quint16 port)
     p.waitForFinished(60000);
     if (p.exitCode() != 0)
         BenchSupport::fail(QStringLiteral("the Firebird server did not start:\n%1").arg(QString::fromUtf8(p.readAllStandardError())));
+    QFile password(dir + QStringLiteral("/sysdba.password"));
+    if (!password.open(QIODevice::ReadOnly))
+        BenchSupport::fail(QStringLiteral("the server's password is not in %1").arg(password.fileName()));
+    return QString::fromUtf8(password.readAll()).trimmed();
 }
 
 void expect(bool ok, const QString &what)
@@ -210,11 +215,19 @@ int main(int argc, char *argv[])
         BenchSupport::fail(QStringLiteral("cannot copy %1").arg(source));
     QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const quint16 serverPort = freePort();
-    startServer(work.filePath(QStringLiteral("server")), serverPort);
+    const QString user = QStringLiteral("SYSDBA");
+    const QString password = startServer(work.filePath(QStringLiteral("server")), serverPort);
     DelayingRelay relay(serverPort);
     const QString connection = QStringLiteral("localhost/%1:%2").arg(relay.port()).arg(file);
     qputenv("QUILMARK_DATABASE", connection.toLocal8Bit());
     qputenv("QUILMARK_DIR", work.path().toLocal8Bit());
+    {
+        // The program, and the start-up child, connect with config.ini's user, readable by its owner only.
+        QFile ini(work.filePath(QStringLiteral("config.ini")));
+        if (!ini.open(QIODevice::WriteOnly) || !ini.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+            BenchSupport::fail(QStringLiteral("cannot write %1").arg(ini.fileName()));
+        ini.write(QStringLiteral("[banco]\nusuario=%1\nsenha=%2\n").arg(user, password).toUtf8());
+    }
     out << "a working copy of it, through a Firebird server" << Qt::endl;
 
     // Photos on the first products the search lists and on the one scanned; a
@@ -224,7 +237,7 @@ int main(int argc, char *argv[])
     {
         Database db;
         db.setConnectionString(connection);
-        db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+        db.setCredentials(user, password);
         Transaction tr(&db);
         Query first(&db, &tr);
         first.setSql(QStringLiteral("select first %1 pro_codigo from PRODUTOS where pro_descricao starting with :d"
@@ -268,8 +281,8 @@ int main(int argc, char *argv[])
     QProcessEnvironment childEnv = QProcessEnvironment::systemEnvironment();
     if (!childEnv.contains(QStringLiteral("DISPLAY")) && !childEnv.contains(QStringLiteral("QT_QPA_PLATFORM")))
         childEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    const QStringList isqlArgs{QStringLiteral("-q"), QStringLiteral("-user"), Paths::databaseUser(), QStringLiteral("-password"),
-                               Paths::databasePassword(), QStringLiteral("-ch"), QStringLiteral("UTF8"), connection};
+    const QStringList isqlArgs{QStringLiteral("-q"), QStringLiteral("-user"), user, QStringLiteral("-password"),
+                               password, QStringLiteral("-ch"), QStringLiteral("UTF8"), connection};
     const QByteArray isqlScreen = QStringLiteral("select first %1 * from PRODUTOS where pro_descricao like %2 or pro_codigofor = %3"
                                                  " order by pro_descricao;\nquit;\n")
                                       .arg(kScreenRows)

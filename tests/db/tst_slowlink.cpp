@@ -44,7 +44,7 @@ void TestSlowLink::init()
     m_server = std::make_unique<RelayedServer>();
     m_db = std::make_unique<Database>();
     m_db->setConnectionString(m_server->connectionString(m_file->file()));
-    m_db->setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    m_db->setCredentials(TestDatabase::user(), TestDatabase::password());
     m_tr = std::make_unique<Transaction>(m_db.get());
     m_tr->start();
 }
@@ -174,7 +174,7 @@ void TestSlowLink::connectingInTheBackground()
     m_tr.reset();
     m_db = std::make_unique<Database>();
     m_db->setConnectionString(m_server->connectionString(m_file->file()));
-    m_db->setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    m_db->setCredentials(TestDatabase::user(), TestDatabase::password());
     m_tr = std::make_unique<Transaction>(m_db.get());
     m_server->relay().setDelay(20);
     QSignalSpy opened(m_db.get(), &Database::opened);
@@ -190,7 +190,7 @@ void TestSlowLink::connectingInTheBackground()
     m_tr.reset();
     m_db = std::make_unique<Database>();
     m_db->setConnectionString(m_server->connectionString(m_file->file()));
-    m_db->setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    m_db->setCredentials(TestDatabase::user(), TestDatabase::password());
     m_tr = std::make_unique<Transaction>(m_db.get());
     QSignalSpy openedAgain(m_db.get(), &Database::opened);
     m_db->openInBackground();
@@ -208,7 +208,7 @@ void TestSlowLink::backgroundFailureIsToldByTheFirstRequest()
     m_tr.reset();
     m_db = std::make_unique<Database>();
     m_db->setConnectionString(m_server->connectionString(m_file->file() + QStringLiteral(".NAO-EXISTE")));
-    m_db->setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    m_db->setCredentials(TestDatabase::user(), TestDatabase::password());
     m_tr = std::make_unique<Transaction>(m_db.get());
     m_db->openInBackground();
     QTest::qWait(300);  // the attempt fails meanwhile, unsaid

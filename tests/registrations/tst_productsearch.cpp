@@ -385,7 +385,7 @@ void TestProductSearch::aKeyCostsTwoRoundTripsAndNoPhoto()
     RelayedServer server;
     Database db;
     db.setConnectionString(server.connectionString(m_shop->file()));
-    db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    db.setCredentials(TestDatabase::user(), TestDatabase::password());
     Transaction tr(&db);
     TFCadProdutos w(&db, &tr);
     w.show();
