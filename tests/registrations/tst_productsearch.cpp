@@ -374,13 +374,19 @@ void TestProductSearch::aKeyCostsTwoRoundTripsAndNoPhoto()
     buffer.open(QIODevice::WriteOnly);
     noise.save(&buffer, "JPEG", 95);
     QVERIFY(photo.size() > 100000);
-    {
-        Query q(&m_shop->db(), &m_shop->tr());
-        q.setSql(QStringLiteral("update PRODUTOS set PRO_FOTO = :f where PRO_DESCRICAO starting with 'ANEL'"));
-        q.setParam(QStringLiteral("f"), photo);
-        q.exec();
-        m_shop->tr().commit();
+    // Photos on the first rows of two of the texts, the others without.
+    Query photos(&m_shop->db(), &m_shop->tr());
+    for (const QString &start : {QStringLiteral("ANEL"), QStringLiteral("ANEL S")}) {
+        photos.setSql(QStringLiteral("update PRODUTOS set PRO_FOTO = :f where PRO_CODIGO in"
+                                     " (select first 40 PRO_CODIGO from PRODUTOS where PRO_DESCRICAO starting with :d"
+                                     "  order by PRO_DESCRICAO)"));
+        photos.setParam(QStringLiteral("f"), photo);
+        photos.setParam(QStringLiteral("d"), start);
+        photos.exec();
     }
+    m_shop->tr().commit();
+    photos.setSql(QStringLiteral("select count(*) from PRODUTOS where PRO_CODIGO = :c and PRO_FOTO is not null"));
+    int photosShown = 0;
 
     RelayedServer server;
     Database db;
@@ -409,12 +415,17 @@ void TestProductSearch::aKeyCostsTwoRoundTripsAndNoPhoto()
             QVERIFY(picture->isEmpty());
             server.relay().resetTraffic();
             QCoreApplication::processEvents();
-            const bool hasPhoto = list->value(QStringLiteral("PRO_DESCRICAO")).toString().startsWith(QStringLiteral("ANEL"));
+            photos.setParam(QStringLiteral("c"), list->value(QStringLiteral("PRO_CODIGO")));
+            photos.open();
+            const bool hasPhoto = list->rowCount() > 0 && photos.value(0, 0).toInt() > 0;
+            photos.close();
             QCOMPARE(!picture->isEmpty(), hasPhoto);
+            photosShown += hasPhoto;
             const DelayingRelay::Traffic shown = server.relay().traffic();
             QVERIFY(shown.bytesToClient < (hasPhoto ? 2 : 1) * photo.size());
         }
     }
+    QVERIFY2(photosShown >= 4, qPrintable(QString::number(photosShown)));  // "ANEL" and "ANEL S" at least, twice
 }
 
 // The words the trigger writes are not counted as rows the statement changed.
