@@ -234,25 +234,42 @@ int Query::run(QueryStatement &s, const QVector<QVariant> &values, Row *firstRow
     s.bind(in, m_db, m_tr, values);
     ITransaction *handle = m_tr->handle();
     int affected = 0;
-    fb::call(*m_db, [&](ThrowStatusWrapper &st) {
-        void *inData = in.data.empty() ? nullptr : in.data.data();
-        if (s.isSelect) {
-            IResultSet *rs = s.statement->openCursor(&st, handle, in.meta, inData, s.output, 0);
-            try {
-                if (rs->fetchNext(&st, s.buffer.data()) == IStatus::RESULT_OK && firstRow)
-                    *firstRow = s.readRow();
-                rs->close(&st);
-            } catch (...) {
-                rs->release();
-                throw;
+    try {
+        fb::call(*m_db, [&](ThrowStatusWrapper &st) {
+            void *inData = in.data.empty() ? nullptr : in.data.data();
+            if (s.isSelect) {
+                IResultSet *rs = s.statement->openCursor(&st, handle, in.meta, inData, s.output, 0);
+                try {
+                    if (rs->fetchNext(&st, s.buffer.data()) == IStatus::RESULT_OK && firstRow)
+                        *firstRow = s.readRow();
+                    rs->close(&st);
+                } catch (...) {
+                    rs->release();
+                    throw;
+                }
+            } else {
+                s.statement->execute(&st, handle, in.meta, inData, s.output, s.buffer.empty() ? nullptr : s.buffer.data());
+                if (countRows)
+                    affected = int(s.statement->getAffectedRecords(&st));
             }
-        } else {
-            s.statement->execute(&st, handle, in.meta, inData, s.output, s.buffer.empty() ? nullptr : s.buffer.data());
-            if (countRows)
-                affected = int(s.statement->getAffectedRecords(&st));
-        }
-    });
+        });
+    } catch (const DbError &e) {
+        // Refused by the database: prepared anew for the next try, which then
+        // meets the database as it is by then (a trigger dropped, say). A
+        // statement on a broken link is kept; freeing it would wait on the link.
+        if (!e.isLinkFailure())
+            discard(s);
+        throw;
+    }
     return affected;
+}
+
+void Query::discard(QueryStatement &s)
+{
+    if (&s == m_main.get())
+        m_main = std::make_unique<QueryStatement>();
+    else
+        std::erase_if(m_rowStatements, [&](const auto &entry) { return entry.second.get() == &s; });
 }
 
 QueryStatement &Query::rowStatement(const QString &sql)

@@ -91,6 +91,7 @@ private:
     void openCursor();                // of the main statement with the parameters as they are
     // Returns the rows changed when countRows, else 0.
     int run(QueryStatement &s, const QVector<QVariant> &values, Row *firstRow, bool countRows);
+    void discard(QueryStatement &s);  // one of this query's statements, freed
     QueryStatement &rowStatement(const QString &sql);
     // Returns the rows changed when countRows, else 0.
     int runRowStatement(const QString &sql, const Row &row, const Row &old, Row *refreshInto, bool countRows);
