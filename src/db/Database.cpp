@@ -251,6 +251,8 @@ Database::~Database()
     }
 }
 
+bool Database::isEmbedded() const { return isLocal(m_connection); }
+
 IMaster *Database::master() { return fb::master(); }
 
 bool Database::isLocalConnection(const QString &connection) { return isLocal(connection); }

@@ -28,6 +28,9 @@ public:
 
     void setConnectionString(const QString &s) { m_connection = s; }
     QString connectionString() const { return m_connection; }
+    // A plain path: the engine runs in this process, and a request costs no
+    // trip over a network.
+    bool isEmbedded() const;
     void setCredentials(const QString &user, const QString &password) { m_user = user; m_password = password; }
     QString user() const { return m_user; }
     QString password() const { return m_password; }

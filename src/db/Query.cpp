@@ -44,7 +44,7 @@ QStringList Query::paramNames() const
     return names;
 }
 
-QString Query::rewriteParams(const QString &sql, QStringList *names)
+QString Query::rewriteParams(const QString &sql, QStringList *names, const std::function<QString(const QString &name)> &rename)
 {
     QString out;
     out.reserve(sql.size());
@@ -74,9 +74,10 @@ QString Query::rewriteParams(const QString &sql, QStringList *names)
             int j = i + 1;
             while (j < n && isNameChar(sql.at(j)))
                 ++j;
+            const QString name = sql.mid(i + 1, j - i - 1).toUpper();
             if (names)
-                names->append(sql.mid(i + 1, j - i - 1).toUpper());
-            out += QLatin1Char('?');
+                names->append(name);
+            out += rename ? rename(name) : QStringLiteral("?");
             i = j;
         } else {
             out += c;

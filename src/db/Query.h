@@ -71,9 +71,11 @@ public:
 
     bool canFetchMore() const override;
 
-    // ":name" becomes "?", skipping quoted text and comments; names in order of
-    // appearance, one per "?", upper case.
-    static QString rewriteParams(const QString &sql, QStringList *names);
+    // ":name" becomes "?" (or what rename gives for the upper-case name),
+    // skipping quoted text and comments; names in order of appearance, one per
+    // "?", upper case.
+    static QString rewriteParams(const QString &sql, QStringList *names,
+                                 const std::function<QString(const QString &name)> &rename = nullptr);
 
 protected:
     void doOpen() override;

@@ -1,0 +1,457 @@
+#include "WriteBatch.h"
+
+#include "Database.h"
+#include "FbCall.h"
+#include "Query.h"
+#include "Transaction.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <climits>
+#include <cstring>
+#include <firebird/Interface.h>
+#include <ibase.h>
+
+using namespace Firebird;
+
+namespace {
+
+// What a block's statements and values may take each, in bytes: a few hundred
+// rows. Firebird 3 takes longer statements, but the time it takes to compile
+// one grows faster than its length: measured on a 1,000-row save, blocks of
+// 64 KB (five round trips) cost less than of 128 KB or 1 MB (one).
+constexpr qsizetype kBlockBytes = 64 * 1024;
+
+// A value as it travels in a block.
+enum class Kind { Null, Int32, Int64, Double, Timestamp, Boolean, Text };
+
+Kind kindOf(const QVariant &v)
+{
+    if (v.isNull())
+        return Kind::Null;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: {
+        const qlonglong n = v.toLongLong();
+        return n >= INT_MIN && n <= INT_MAX ? Kind::Int32 : Kind::Int64;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Kind::Double;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return Kind::Timestamp;
+    case QMetaType::Bool:
+        return Kind::Boolean;
+    case QMetaType::QByteArray:
+        throw DbError(QStringLiteral("Bytes não podem ser gravados num lote de instruções."));
+    default:
+        return Kind::Text;
+    }
+}
+
+// The declared type of one parameter of a statement in a block: the one
+// type that holds every value the block gives it.
+struct Type
+{
+    Kind kind = Kind::Null;
+    qsizetype length = 0;  // characters, for text
+
+    void take(const QVariant &v)
+    {
+        const Kind k = kindOf(v);
+        const qsizetype chars = k == Kind::Text ? v.toString().size() : 0;
+        const auto numeric = [](Kind x) { return x == Kind::Int32 || x == Kind::Int64 || x == Kind::Double; };
+        if (k == Kind::Null || k == kind) {
+            length = qMax(length, chars);
+        } else if (kind == Kind::Null) {
+            kind = k;
+            length = chars;
+        } else if (numeric(k) && numeric(kind)) {
+            kind = k == Kind::Double || kind == Kind::Double ? Kind::Double : Kind::Int64;
+        } else {
+            // Values of different sorts: the engine turns each into text, then into the column's type.
+            kind = Kind::Text;
+            length = qMax<qsizetype>(qMax(length, chars), 32);
+        }
+    }
+
+    QString declaration() const
+    {
+        switch (kind) {
+        case Kind::Int32: return QStringLiteral("INTEGER");
+        case Kind::Int64: return QStringLiteral("NUMERIC(18,0)");  // BIGINT in dialect 3, a double in dialect 1
+        case Kind::Double: return QStringLiteral("DOUBLE PRECISION");
+        case Kind::Timestamp: return QStringLiteral("TIMESTAMP");
+        case Kind::Boolean: return QStringLiteral("BOOLEAN");
+        default: return QStringLiteral("VARCHAR(%1) CHARACTER SET UTF8").arg(qMax<qsizetype>(length, 1));
+        }
+    }
+};
+
+// A value's share of a block: its declaration and use in the text, its place in the message.
+qsizetype textBytes(Kind k) { return k == Kind::Text ? 56 : 36; }
+qsizetype messageBytes(const QVariant &v, Kind k)
+{
+    switch (k) {
+    case Kind::Int32: return 12;
+    case Kind::Boolean: return 10;
+    case Kind::Text: return 12 + v.toString().toUtf8().size();
+    default: return 16;
+    }
+}
+
+}  // namespace
+
+// One EXECUTE BLOCK: the steps from one on that fit. Each statement of the
+// batch becomes a procedure of the block that returns what its check needs
+// (the rows it changed; -1 for a conflict; 1 for a condition that holds), and
+// each step one call of it; the block returns the step whose check failed,
+// or -1. A procedure of its own keeps each statement's tables out of the
+// block's own count of them (at most 255 per request).
+class WriteBatch::Block
+{
+public:
+    Block(const WriteBatch &batch, int first) : m_batch(batch), m_first(first)
+    {
+        take();
+        compose();
+    }
+
+    int end() const { return m_end; }
+
+    // The step whose check failed, within the whole batch.
+    std::optional<int> run() const
+    {
+        Database &db = *m_batch.m_db;
+        ITransaction *handle = m_batch.m_tr->handle();
+        IAttachment *attachment = db.attachment();
+        Message in;
+        Message out;
+        fb::call([&](ThrowStatusWrapper &st) {
+            in.build(st, m_values);
+            out.build(st, {QVariant(0)});
+        });
+        int step = -1;
+        fb::call(db, [&](ThrowStatusWrapper &st) {
+            attachment->execute(&st, handle, 0, m_text.constData(), unsigned(db.dialect()), in.meta,
+                                in.data.empty() ? nullptr : in.data.data(), out.meta, out.data.data());
+            std::memcpy(&step, out.data.data() + out.meta->getOffset(&st, 0), sizeof step);
+        });
+        if (step < 0)
+            return std::nullopt;
+        return m_first + step;
+    }
+
+private:
+    // The values in the message the engine reads them from, each of its own type.
+    struct Message
+    {
+        IMessageMetadata *meta = nullptr;
+        std::vector<unsigned char> data;
+        ~Message()
+        {
+            if (meta)
+                meta->release();
+        }
+
+        void build(ThrowStatusWrapper &st, const QVector<QVariant> &values)
+        {
+            const unsigned count = unsigned(values.size());
+            std::vector<QByteArray> texts(count);
+            IMetadataBuilder *builder = fb::master()->getMetadataBuilder(&st, count);
+            try {
+                for (unsigned i = 0; i < count; ++i) {
+                    const QVariant &v = values[int(i)];
+                    switch (kindOf(v)) {
+                    case Kind::Int32:
+                        builder->setType(&st, i, SQL_LONG | 1);
+                        builder->setLength(&st, i, sizeof(ISC_LONG));
+                        break;
+                    case Kind::Int64:
+                        builder->setType(&st, i, SQL_INT64 | 1);
+                        builder->setLength(&st, i, sizeof(ISC_INT64));
+                        break;
+                    case Kind::Double:
+                        builder->setType(&st, i, SQL_DOUBLE | 1);
+                        builder->setLength(&st, i, sizeof(double));
+                        break;
+                    case Kind::Timestamp:
+                        builder->setType(&st, i, SQL_TIMESTAMP | 1);
+                        builder->setLength(&st, i, sizeof(ISC_TIMESTAMP));
+                        break;
+                    case Kind::Boolean:
+                        builder->setType(&st, i, SQL_BOOLEAN | 1);
+                        builder->setLength(&st, i, 1);
+                        break;
+                    default:
+                        texts[i] = v.toString().toUtf8();
+                        builder->setType(&st, i, SQL_VARYING | 1);
+                        builder->setCharSet(&st, i, 4);  // UTF8
+                        builder->setLength(&st, i, unsigned(qMax<qsizetype>(texts[i].size(), 1)));
+                        break;
+                    }
+                }
+                meta = builder->getMetadata(&st);
+            } catch (...) {
+                builder->release();
+                throw;
+            }
+            builder->release();
+            data.assign(meta->getMessageLength(&st), 0);
+            IUtil *util = fb::master()->getUtilInterface();
+            for (unsigned i = 0; i < count; ++i) {
+                const QVariant &v = values[int(i)];
+                unsigned char *p = data.data() + meta->getOffset(&st, i);
+                switch (kindOf(v)) {
+                case Kind::Int32: {
+                    const ISC_LONG n = ISC_LONG(v.toLongLong());
+                    std::memcpy(p, &n, sizeof n);
+                    break;
+                }
+                case Kind::Int64: {
+                    const ISC_INT64 n = v.toLongLong();
+                    std::memcpy(p, &n, sizeof n);
+                    break;
+                }
+                case Kind::Double: {
+                    const double d = v.toDouble();
+                    std::memcpy(p, &d, sizeof d);
+                    break;
+                }
+                case Kind::Timestamp: {
+                    const QDateTime t = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
+                    const ISC_TIMESTAMP ts{util->encodeDate(unsigned(t.date().year()), unsigned(t.date().month()), unsigned(t.date().day())),
+                                           ISC_TIME(t.time().msecsSinceStartOfDay()) * 10};
+                    std::memcpy(p, &ts, sizeof ts);
+                    break;
+                }
+                case Kind::Boolean:
+                    *p = v.toBool() ? 1 : 0;
+                    break;
+                default: {
+                    const unsigned short length = static_cast<unsigned short>(texts[i].size());
+                    std::memcpy(p, &length, sizeof length);
+                    std::memcpy(p + sizeof length, texts[i].constData(), length);
+                    break;
+                }
+                }
+            }
+        }
+    };
+
+    // The steps that fit, by a generous estimate of each one's share.
+    void take()
+    {
+        qsizetype text = 256;
+        qsizetype message = 0;
+        QSet<int> declared;
+        for (m_end = m_first; m_end < m_batch.m_steps.size(); ++m_end) {
+            const Step &step = m_batch.m_steps[m_end];
+            qsizetype t = 128;  // the call and its check
+            qsizetype m = 0;
+            if (!declared.contains(step.statement)) {
+                const Statement &s = m_batch.m_statements[step.statement];
+                t += 256 + s.sql.toUtf8().size() + 48 * s.names.size();
+            }
+            for (const QVariant &v : step.values) {
+                const Kind k = kindOf(v);
+                if (k != Kind::Null) {
+                    t += textBytes(k);
+                    m += messageBytes(v, k);
+                }
+            }
+            if (m_end > m_first && (text + t > kBlockBytes || message + m > kBlockBytes))
+                break;
+            text += t;
+            message += m;
+            declared.insert(step.statement);
+        }
+    }
+
+    void compose()
+    {
+        // Each statement's parameters take the one type that holds the block's values for them.
+        QHash<int, QVector<Type>> types;
+        QVector<int> order;  // statements by first use
+        for (int i = m_first; i < m_end; ++i) {
+            const Step &step = m_batch.m_steps[i];
+            auto it = types.find(step.statement);
+            if (it == types.end()) {
+                it = types.insert(step.statement, QVector<Type>(step.values.size()));
+                order.append(step.statement);
+            }
+            for (int p = 0; p < step.values.size(); ++p)
+                (*it)[p].take(step.values[p]);
+        }
+
+        QString procedures;
+        for (int n = 0; n < order.size(); ++n)
+            procedures += procedure(n, m_batch.m_statements[order[n]], types[order[n]]);
+
+        QStringList params;
+        QString calls;
+        for (int i = m_first; i < m_end; ++i) {
+            const Step &step = m_batch.m_steps[i];
+            const Statement &s = m_batch.m_statements[step.statement];
+            const QVector<Type> &declaredTypes = types[step.statement];
+            QStringList args;
+            for (int p = 0; p < step.values.size(); ++p) {
+                if (declaredTypes[p].kind == Kind::Null)
+                    continue;  // NULL in the statement itself
+                if (step.values[p].isNull()) {
+                    args << QStringLiteral("NULL");
+                    continue;
+                }
+                const QString name = QStringLiteral("P%1").arg(m_values.size());
+                params << name + QLatin1Char(' ') + declaredTypes[p].declaration() + QStringLiteral(" = ?");
+                args << QLatin1Char(':') + name;
+                m_values.append(step.values[p]);
+            }
+            calls += QStringLiteral("EXECUTE PROCEDURE S%1%2 RETURNING_VALUES :N;\n")
+                         .arg(order.indexOf(step.statement))
+                         .arg(args.isEmpty() ? QString() : QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')'));
+            const int local = i - m_first;
+            if (s.check == Check::OneRow || s.check == Check::Holds)
+                calls += QStringLiteral("IF (N <> 1) THEN BEGIN STEP = %1; SUSPEND; EXIT; END\n").arg(local);
+            else if (s.check == Check::NoConflict)
+                calls += QStringLiteral("IF (N < 0) THEN BEGIN STEP = %1; SUSPEND; EXIT; END\n").arg(local);
+        }
+        m_text = (QStringLiteral("EXECUTE BLOCK ") + (params.isEmpty() ? QString() : QLatin1Char('(') + params.join(QStringLiteral(",\n")) + QStringLiteral(")\n"))
+                  + QStringLiteral("RETURNS (STEP INTEGER) AS\nDECLARE N INTEGER;\n") + procedures + QStringLiteral("BEGIN\n") + calls
+                  + QStringLiteral("STEP = -1;\nSUSPEND;\nEND"))
+                     .toUtf8();
+    }
+
+    // The statement as procedure S<n> of the block; a parameter null in every
+    // step is NULL in the text.
+    static QString procedure(int n, const Statement &s, const QVector<Type> &types)
+    {
+        QStringList params;
+        for (int p = 0; p < types.size(); ++p) {
+            if (types[p].kind != Kind::Null)
+                params << QStringLiteral("A%1 %2").arg(p).arg(types[p].declaration());
+        }
+        const QString text = Query::rewriteParams(s.sql, nullptr, [&](const QString &name) {
+            const int p = int(s.names.indexOf(name));
+            return types[p].kind == Kind::Null ? QStringLiteral("NULL") : QStringLiteral(":A%1").arg(p);
+        });
+        QString body;
+        switch (s.check) {
+        case Check::NoConflict:
+            // The statement's own savepoint undoes it before the handler runs.
+            body = QStringLiteral("BEGIN\n%1;\nN = ROW_COUNT;\nWHEN SQLCODE -803, SQLCODE -913, GDSCODE lock_conflict DO N = -1;\nEND\n").arg(text);
+            break;
+        case Check::Holds:
+            body = QStringLiteral("N = 0;\nIF ((%1) IS TRUE) THEN N = 1;\n").arg(text);
+            break;
+        default:
+            body = QStringLiteral("%1;\nN = ROW_COUNT;\n").arg(text);
+            break;
+        }
+        return QStringLiteral("DECLARE PROCEDURE S%1%2 RETURNS (N INTEGER) AS\nBEGIN\n%3END\n")
+            .arg(n)
+            .arg(params.isEmpty() ? QString() : QStringLiteral(" (") + params.join(QStringLiteral(", ")) + QLatin1Char(')'))
+            .arg(body);
+    }
+
+    const WriteBatch &m_batch;
+    int m_first;
+    int m_end = 0;
+    QByteArray m_text;
+    QVector<QVariant> m_values;  // P0, P1, ...: the values not null
+};
+
+WriteBatch::WriteBatch(Database *db, Transaction *tr) : m_db(db), m_tr(tr) {}
+
+WriteBatch::~WriteBatch() = default;
+
+int WriteBatch::add(const QString &sql, const QVariantHash &values, Check check)
+{
+    const QString key = QString::number(int(check)) + QLatin1Char(' ') + sql;
+    auto it = m_statementIndex.find(key);
+    if (it == m_statementIndex.end()) {
+        Statement s{sql, check, {}};
+        Query::rewriteParams(sql, &s.names);
+        s.names.removeDuplicates();
+        m_statements.append(s);
+        it = m_statementIndex.insert(key, int(m_statements.size()) - 1);
+    }
+    QHash<QString, QVariant> byName;
+    for (auto v = values.cbegin(); v != values.cend(); ++v)
+        byName.insert(v.key().toUpper(), v.value());
+    Step step{*it, {}};
+    for (const QString &name : std::as_const(m_statements[*it].names))
+        step.values.append(byName.value(name));
+    m_steps.append(step);
+    return int(m_steps.size()) - 1;
+}
+
+std::optional<int> WriteBatch::run()
+{
+    struct Emptied
+    {
+        QVector<Step> &steps;
+        ~Emptied() { steps.clear(); }
+    } emptied{m_steps};
+    m_db->open();
+    return m_db->isEmbedded() ? runEach() : runBlocks();
+}
+
+std::optional<int> WriteBatch::runBlocks()
+{
+    for (int first = 0; first < m_steps.size();) {
+        const Block block(*this, first);
+        if (const std::optional<int> stopped = block.run())
+            return stopped;
+        first = block.end();
+    }
+    return std::nullopt;
+}
+
+Query &WriteBatch::prepared(const Statement &s, Prepared &queries)
+{
+    const QString sql = s.check == Check::Holds ? QStringLiteral("select 1 from RDB$DATABASE where ") + s.sql : s.sql;
+    std::unique_ptr<Query> &q = queries[sql];
+    if (!q) {
+        q = std::make_unique<Query>(m_db, m_tr);
+        q->setSql(sql);
+    }
+    return *q;
+}
+
+std::optional<int> WriteBatch::runEach()
+{
+    Prepared queries;
+    for (int i = 0; i < m_steps.size(); ++i) {
+        const Step &step = m_steps[i];
+        const Statement &s = m_statements[step.statement];
+        Query &q = prepared(s, queries);
+        for (int p = 0; p < s.names.size(); ++p)
+            q.setParam(s.names[p], step.values[p]);
+        bool held = true;
+        try {
+            if (s.check == Check::Holds) {
+                q.open();
+                held = q.currentRow() >= 0;
+                q.close();
+            } else {
+                q.exec();
+                held = s.check != Check::OneRow || q.rowsAffected() == 1;
+            }
+        } catch (const DbError &e) {
+            if (s.check != Check::NoConflict || !(e.isUniqueViolation() || e.isLockConflict()))
+                throw;
+            held = false;
+        }
+        if (!held)
+            return i;
+    }
+    return std::nullopt;
+}
