@@ -4,6 +4,9 @@
 #include "FbCall.h"
 #include "QueryStatement.h"
 #include "Transaction.h"
+#include "WriteBatch.h"
+
+#include <QScopeGuard>
 
 using namespace Firebird;
 
@@ -316,14 +319,8 @@ int Query::runRowStatement(const QString &sql, const Row &row, const Row &old, R
     ensureConnected();
     QueryStatement &s = rowStatement(sql);
     QVector<QVariant> values;
-    for (const QString &name : std::as_const(s.paramNames)) {
-        const bool isOld = name.startsWith(QLatin1String("OLD_"));
-        const int column = fieldIndex(isOld ? name.mid(4) : name);
-        if (column < 0 || column >= dataFieldCount())
-            values.append(m_params.value(name));
-        else
-            values.append((isOld ? old : row).value(column));
-    }
+    for (const QString &name : std::as_const(s.paramNames))
+        values.append(rowValue(name, row, old));
     Row fetched;
     const int affected = run(s, values, refreshInto ? &fetched : nullptr, countRows);
     if (refreshInto && !fetched.isEmpty()) {
@@ -339,6 +336,26 @@ int Query::runRowStatement(const QString &sql, const Row &row, const Row &old, R
     return affected;
 }
 
+QVariant Query::rowValue(const QString &name, const Row &row, const Row &old) const
+{
+    const bool isOld = name.startsWith(QLatin1String("OLD_"));
+    const int column = fieldIndex(isOld ? name.mid(4) : name);
+    if (column < 0 || column >= dataFieldCount())
+        return m_params.value(name);
+    return (isOld ? old : row).value(column);
+}
+
+int Query::postInto(WriteBatch &batch)
+{
+    m_postInto = &batch;
+    m_postedStep = -1;
+    const auto done = qScopeGuard([this] { m_postInto = nullptr; });
+    post();
+    return m_postedStep;
+}
+
+DbError Query::whyNotPosted() { return changedOrRemoved(m_postedOld); }
+
 void Query::doPost(State state, Row &row, const Row &old)
 {
     const QString &sql = state == State::Insert ? m_insertSql : m_updateSql;
@@ -347,6 +364,17 @@ void Query::doPost(State state, Row &row, const Row &old)
     const bool guarded = m_versionGuard && state == State::Edit;
     if (guarded && fieldIndex(versionColumn()) < 0)
         throw DbError(QStringLiteral("A consulta não traz a coluna %1, que a gravação confere.").arg(versionColumn()));
+    if (m_postInto) {
+        QStringList names;
+        rewriteParams(sql, &names);
+        QVariantHash values;
+        for (const QString &name : std::as_const(names))
+            values.insert(name, rowValue(name, row, old));
+        using Check = WriteBatch::Check;
+        m_postedStep = m_postInto->add(sql, values, guarded ? Check::OneRow : state == State::Insert ? Check::NoConflict : Check::None);
+        m_postedOld = old;
+        return;
+    }
     if (runRowStatement(sql, row, old, nullptr, guarded) == 0 && guarded)
         throw changedOrRemoved(old);
     if (!m_refreshSql.isEmpty())

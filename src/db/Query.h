@@ -11,6 +11,7 @@
 
 class Database;
 class Transaction;
+class WriteBatch;
 struct QueryStatement;
 
 // A SQL statement with :name parameters over the shared connection and
@@ -57,6 +58,16 @@ public:
     // the state and the values it had. The select must bring the version column
     // along: "select " + columnsWithVersion(table) + " from " + table + ...
     void setRowStatements(const QString &table, const QStringList &columns);
+    // Posts the row being edited as the next statement of a batch rather than
+    // at once: its insert, which a key taken or held by another connection
+    // meanwhile stops (WriteBatch::Check::NoConflict), or its update, which
+    // stops the batch when the row changed or was deleted since it was read
+    // (Check::OneRow, with the version guard). The row is not read back; it
+    // is in Browse as after post(). Returns the statement's step.
+    int postInto(WriteBatch &batch);
+    // After the batch stopped at the step of an update posted into it: the
+    // row changed or deleted by another connection, as the error to throw.
+    DbError whyNotPosted();
     // "TABLE.*, TABLE.RDB$RECORD_VERSION": every column of a table and its version.
     static QString columnsWithVersion(const QString &table);
     static QString versionColumn() { return QStringLiteral("RDB$RECORD_VERSION"); }
@@ -97,6 +108,8 @@ private:
     QueryStatement &rowStatement(const QString &sql);
     // Returns the rows changed when countRows, else 0.
     int runRowStatement(const QString &sql, const Row &row, const Row &old, Row *refreshInto, bool countRows);
+    // A parameter of a row statement: the field of its name, OLD_<name> the value before the edit.
+    QVariant rowValue(const QString &name, const Row &row, const Row &old) const;
     // After a guarded update or delete touched no row: why, as the error to throw.
     DbError changedOrRemoved(const Row &old);
 
@@ -106,6 +119,9 @@ private:
     QHash<QString, QVariant> m_params;
     QString m_insertSql, m_updateSql, m_deleteSql, m_refreshSql;
     bool m_versionGuard = false;  // the update and delete check the record version
+    WriteBatch *m_postInto = nullptr;  // where post() puts its statement, while postInto() runs
+    int m_postedStep = -1;
+    Row m_postedOld;
     std::unique_ptr<QueryStatement> m_main;
     std::map<QString, std::unique_ptr<QueryStatement>> m_rowStatements;
     std::optional<int> m_rowsAffected;  // unknown until asked after an exec
