@@ -2,25 +2,22 @@
 
 #include "Database.h"
 #include "DbError.h"
+#include "Query.h"
 #include "Transaction.h"
+#include "WriteBatch.h"
 
 #include <QUuid>
 
-SaveMark::SaveMark(Database *db, Transaction *tr) : m_db(db), m_tr(tr), m_insert(db, tr)
-{
-    m_insert.setSql(QStringLiteral("insert into GRAVACOES (GRA_MARCA, GRA_TABELA, GRA_CODIGO, GRA_DATA) "
-                                   "values (:marca, :tabela, :codigo, current_timestamp)"));
-}
+SaveMark::SaveMark(Database *db, Transaction *tr) : m_db(db), m_tr(tr) {}
 
-void SaveMark::write(const QString &what, int code)
+void SaveMark::write(WriteBatch &batch, const QString &what, int code)
 {
     m_token = QUuid::createUuid().toString(QUuid::Id128);
     m_what = what;
     m_code = code;
-    m_insert.setParam(QStringLiteral("marca"), m_token);
-    m_insert.setParam(QStringLiteral("tabela"), what);
-    m_insert.setParam(QStringLiteral("codigo"), code);
-    m_insert.exec();
+    batch.add(QStringLiteral("insert into GRAVACOES (GRA_MARCA, GRA_TABELA, GRA_CODIGO, GRA_DATA) "
+                             "values (:marca, :tabela, :codigo, current_timestamp)"),
+              {{QStringLiteral("marca"), m_token}, {QStringLiteral("tabela"), what}, {QStringLiteral("codigo"), code}});
 }
 
 SaveMark::Outcome SaveMark::commit()

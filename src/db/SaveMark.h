@@ -1,12 +1,11 @@
 #pragma once
 
-#include "Query.h"
-
 #include <QString>
 #include <optional>
 
 class Database;
 class Transaction;
+class WriteBatch;
 
 // The mark a save leaves in the database with its own work: a token of its
 // own, the table of the header saved and the header's code, written in the
@@ -31,9 +30,9 @@ public:
 
     SaveMark(Database *db, Transaction *tr);
 
-    // Writes this save's mark in the transaction; each save writes one, just
-    // before its commit.
-    void write(const QString &what, int code);
+    // Adds this save's mark to the batch that writes the save, the batch run
+    // in the transaction just before the commit; each save writes one.
+    void write(WriteBatch &batch, const QString &what, int code);
 
     // Commits the transaction with the mark. When the server answers, the
     // save is stored; when the connection breaks on the way, the token is
@@ -50,7 +49,6 @@ public:
 private:
     Database *m_db;
     Transaction *m_tr;
-    Query m_insert;
     QString m_token;
     QString m_what;
     int m_code = 0;

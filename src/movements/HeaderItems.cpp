@@ -14,11 +14,11 @@
 #include <QWidget>
 
 HeaderItems::HeaderItems(Query *header, const QString &keyField, MemoryTable *items, QObject *parent)
-    : QObject(parent), m_header(header), m_key(keyField), m_items(items), m_mark(header->database(), header->transaction())
+    : QObject(parent), m_header(header), m_key(keyField), m_items(items), m_batch(header->database(), header->transaction()),
+      m_mark(header->database(), header->transaction())
 {
     // Statements of their own, so each stays prepared across headers and items.
     m_load = new Query(header->database(), header->transaction(), this);
-    m_write = new Query(header->database(), header->transaction(), this);
     connect(header, &DataSet::afterScroll, this, &HeaderItems::carregaItens);
     // An entry ended by the user is no longer the save whose answer was lost.
     connect(header, &DataSet::stateChanged, this, [this] {
@@ -32,6 +32,9 @@ void HeaderItems::setItemSql(const ItemSql &sql)
     m_load->setSql(sql.select);
     m_removeSql = sql.remove;
     m_insertSql = sql.insert.join(QLatin1Char('\n'));
+    m_insertParams.clear();
+    Query::rewriteParams(m_insertSql, &m_insertParams);
+    m_insertParams.removeDuplicates();
 }
 
 int HeaderItems::nextCode() { return NextCode::read(*m_next); }
@@ -135,29 +138,34 @@ HeaderItems::Entry HeaderItems::capture() const
     return entry;
 }
 
-SaveMark::Outcome HeaderItems::write(bool &headerWritten)
+SaveMark::Outcome HeaderItems::write(bool &codeTaken)
 {
     Transaction *tr = m_header->transaction();
     tr->start();
     if (m_guard)
         m_guard();
-    m_header->post();
-    headerWritten = true;
-    const QVariant code = m_header->value(m_key);
-    m_write->setSql(m_removeSql);
-    m_write->setParam(m_key, code.toInt());
-    m_write->exec();
-    m_write->setSql(m_insertSql);
-    const QStringList params = m_write->paramNames();
+    const bool inserting = m_header->state() == DataSet::State::Insert;
     QVector<int> columns;
-    for (const QString &p : params)
+    for (const QString &p : std::as_const(m_insertParams))
         columns.append(p.compare(m_key, Qt::CaseInsensitive) == 0 ? -1 : m_items->field(p).column());
+    // The header first: when its code is taken or it changed meanwhile,
+    // nothing else is written. Its step is the only one checked.
+    m_header->postInto(m_batch);
+    const int code = m_header->value(m_key).toInt();
+    m_batch.add(m_removeSql, {{m_key, code}});
     for (int row = 0; row < m_items->rowCount(); ++row) {
-        for (int i = 0; i < params.size(); ++i)
-            m_write->setParam(params[i], columns[i] < 0 ? QVariant(code.toInt()) : m_items->value(row, columns[i]));
-        m_write->exec();
+        QVariantHash values;
+        for (int i = 0; i < m_insertParams.size(); ++i)
+            values.insert(m_insertParams[i], columns[i] < 0 ? QVariant(code) : m_items->value(row, columns[i]));
+        m_batch.add(m_insertSql, values);
     }
-    m_mark.write(m_table, code.toInt());
+    m_mark.write(m_batch, m_table, code);
+    if (m_batch.run()) {
+        if (!inserting)
+            throw m_header->whyNotPosted();
+        codeTaken = true;
+        throw DbError(QStringLiteral("O código %1 foi usado em outro computador.").arg(code));
+    }
     const SaveMark::Outcome outcome = m_mark.commit();  // closes every query, the header's list too
     switch (outcome.state) {
     case SaveMark::Outcome::State::Stored:
@@ -210,9 +218,9 @@ SaveMark::Outcome HeaderItems::grava()
                                           [this](const auto &v) { return v.first.compare(m_key, Qt::CaseInsensitive) == 0; })
                              - entry.values.cbegin());
     for (int attempt = 1;; ++attempt) {
-        bool headerWritten = false;
+        bool codeTaken = false;
         try {
-            return write(headerWritten);
+            return write(codeTaken);
         } catch (const DbError &e) {
             MovementWidgets::rollback(m_header->transaction());
             if (e.isChangedByOthers() || e.isRemovedByOthers()) {
@@ -238,8 +246,6 @@ SaveMark::Outcome HeaderItems::grava()
             restore(entry);
             // Another desktop saved a header under the code read at "&Novo": take
             // the next free one and save again. A clash in the items is not that.
-            const bool codeTaken = entry.state == DataSet::State::Insert && !headerWritten
-                                   && (e.isUniqueViolation() || e.isLockConflict());
             if (!codeTaken || attempt >= 20 || !entering())
                 throw;
             const int tried = entry.values[keyIndex].second.toInt();

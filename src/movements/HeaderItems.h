@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "SaveMark.h"
 #include "WindowFrame.h"
+#include "WriteBatch.h"
 
 #include <QList>
 #include <QObject>
@@ -25,7 +26,9 @@ class Transaction;
 // window between browsing and entry, and saves the header with its items anew
 // (every old item row deleted, one row inserted per list row) in one
 // transaction that is committed, or else rolled back whole with the entry put
-// back as the user left it.
+// back as the user left it. The header, the items and the save's mark go to
+// the database together (WriteBatch): a few round trips to a server, however
+// many the items.
 class HeaderItems : public QObject
 {
     Q_OBJECT
@@ -122,7 +125,8 @@ private:
     // cannot tell (DbError::outcomeUnknown), and to tell the outcome of another
     // entry's save (DbError::refused) before this one is written.
     std::optional<SaveMark::Outcome> confereAnterior();
-    SaveMark::Outcome write(bool &headerWritten);
+    // Throws with codeTaken set when another desktop has the new header's code.
+    SaveMark::Outcome write(bool &codeTaken);
 
     // Puts the entry back as the user left it, or throws why it cannot be.
     void restore(const Entry &entry);
@@ -135,7 +139,7 @@ private:
     QString m_key;
     MemoryTable *m_items;
     Query *m_load;
-    Query *m_write;
+    WriteBatch m_batch;
     Query *m_next = nullptr;
     QString m_table;
     SaveMark m_mark;
@@ -143,6 +147,7 @@ private:
     std::function<void()> m_guard;
     QString m_removeSql;
     QString m_insertSql;
+    QStringList m_insertParams;
     QList<QPointer<QWidget>> m_entry;
     QList<QPointer<QWidget>> m_locked;
     WindowFrame::EntryButtons m_buttons{};

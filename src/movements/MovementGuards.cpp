@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "Query.h"
+#include "WriteBatch.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -19,27 +20,25 @@ bool hasOpenSupply(Query &q, int kit)
     return open;
 }
 
-void oneOpenSupply(Query &q, int kit)
+void oneOpenSupply(Database *db, Transaction *tr, int kit)
 {
-    q.setSql(QStringLiteral("update or insert into TRAVA_KIT (KIT_CODIGO) values (:kit) matching (KIT_CODIGO)"));
-    q.setParam(QStringLiteral("kit"), kit);
+    WriteBatch batch(db, tr);
+    const QVariantHash values{{QStringLiteral("kit"), kit}};
     // Another desktop's save holds the row for as long as it takes to commit.
     const QDeadlineTimer patience(2000);
     for (;;) {
-        try {
-            q.exec();
-            break;
-        } catch (const DbError &e) {
-            if (!e.isLockConflict() && !e.isUniqueViolation())
-                throw;
-            if (patience.hasExpired())
-                throw DbError::refused(kAberto);
-        }
+        batch.add(QStringLiteral("update or insert into TRAVA_KIT (KIT_CODIGO) values (:kit) matching (KIT_CODIGO)"), values,
+                  WriteBatch::Check::NoConflict);
+        const int open = batch.add(QStringLiteral("not exists (select 1 from ABASTECER where KIT_CODIGO = :kit and ABA_DTBAIXADO is null)"),
+                                   values, WriteBatch::Check::Holds);
+        const std::optional<int> stopped = batch.run();
+        if (!stopped)
+            return;
+        if (*stopped == open || patience.hasExpired())
+            throw DbError::refused(kAberto);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QThread::msleep(50);
     }
-    if (hasOpenSupply(q, kit))
-        throw DbError::refused(kAberto);
 }
 
 }  // namespace MovementGuards

@@ -2,7 +2,9 @@
 
 #include <QString>
 
+class Database;
 class Query;
+class Transaction;
 
 // The rules of the movements that the database keeps to the commit, whatever
 // the timing of the desktops that write at once: each runs in the transaction
@@ -17,11 +19,12 @@ bool hasOpenSupply(Query &q, int kit);
 
 // A kit has at most one open supply. Before a new supply is written, the
 // kit's row of TRAVA_KIT is written in the same transaction, which holds it
-// to the commit; then the kit's open supplies are counted. A desktop saving a
-// supply for the same kit meanwhile is held off by that row until this one
-// commits or rolls back, and then counts this one's supply. Throws
-// DbError::refused (kAberto) when the kit has an open supply, or when another
-// desktop holds the row for longer than a moment while it saves one.
-void oneOpenSupply(Query &q, int kit);
+// to the commit; then the kit's open supplies are looked for, both in one
+// request. A desktop saving a supply for the same kit meanwhile is held off
+// by that row until this one commits or rolls back, and then finds this
+// one's supply. Throws DbError::refused (kAberto) when the kit has an open
+// supply, or when another desktop holds the row for longer than a moment
+// while it saves one.
+void oneOpenSupply(Database *db, Transaction *tr, int kit);
 
 }  // namespace MovementGuards

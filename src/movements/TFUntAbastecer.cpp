@@ -71,9 +71,9 @@ TFUntAbastecer::TFUntAbastecer(Database *db, Transaction *tr, QWidget *parent) :
     m_itens->setNextCode(QProx);
     m_itens->setTable(QStringLiteral("ABASTECER"));
     // A new supply is written only while its kit has no open supply, whatever another desktop does meanwhile.
-    m_itens->setGuard([this] {
+    m_itens->setGuard([this, db, tr] {
         if (QAba->state() == DataSet::State::Insert)
-            MovementGuards::oneOpenSupply(*QConsulta, QAba->value(QStringLiteral("KIT_CODIGO")).toInt());
+            MovementGuards::oneOpenSupply(db, tr, QAba->value(QStringLiteral("KIT_CODIGO")).toInt());
     });
 
     // Controls

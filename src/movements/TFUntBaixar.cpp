@@ -38,7 +38,8 @@ const QString kErro = QStringLiteral("Erro ao realizar Baixa, tente novamente se
 QDateTime hoje() { return QDateTime(QDate::currentDate(), QTime(0, 0)); }
 }  // namespace
 
-TFUntBaixar::TFUntBaixar(Database *db, Transaction *tr, QWidget *parent) : QDialog(parent), recibo(db, tr), m_tr(tr), m_mark(db, tr)
+TFUntBaixar::TFUntBaixar(Database *db, Transaction *tr, QWidget *parent)
+    : QDialog(parent), recibo(db, tr), m_tr(tr), m_batch(db, tr), m_mark(db, tr)
 {
     setObjectName(QStringLiteral("TFUntBaixar"));
     setWindowTitle(QStringLiteral("Baixar"));
@@ -53,7 +54,6 @@ TFUntBaixar::TFUntBaixar(Database *db, Transaction *tr, QWidget *parent) : QDial
                                       .arg(Query::columnsWithVersion(QStringLiteral("ABASTECER"))));
     QAba->fieldSettings(QStringLiteral("KIT_CODIGO")).visible = false;
     QAba->fieldSettings(Query::versionColumn()).visible = false;
-    QAltera = MovementWidgets::query(db, tr, this, QStringLiteral("QAltera"), QString());
     QConsulta = MovementWidgets::query(db, tr, this, QStringLiteral("QConsulta"), QString());
 
     RMDAbaItens = new MemoryTable(this);
@@ -213,6 +213,7 @@ SaveMark::Outcome TFUntBaixar::baixa()
         throw DbError(QStringLiteral("Nenhum abastecimento em aberto."));
     const int supply = QAba->value(kCodigo).toInt();
     const QVariant kit = QAba->value(QStringLiteral("KIT_CODIGO"));
+    const QVariant version = QAba->value(Query::versionColumn());
     m_tr->start();
 
     const int produto = RMDAbaItens->fieldIndex(QStringLiteral("PRO_CODIGO"));
@@ -223,80 +224,78 @@ SaveMark::Outcome TFUntBaixar::baixa()
     const int versao = RMDAbaItens->fieldIndex(Query::versionColumn());
     const auto sold = [&](int row) { return RMDAbaItens->value(row, qtde).toInt() - RMDAbaItens->value(row, devolvido).toInt(); };
 
-    // The supply is settled exactly as the list shows it: the header and every
-    // item still as they were read (their record versions), no item added
-    // since. Another desktop's change, settlement or save in progress touches
-    // no row here, and nothing is written.
-    try {
-        QAltera->setSql(QStringList{QStringLiteral("update abastecer set aba_dtbaixado=:dt"),
-                                    QStringLiteral("where aba_codigo=:aba_codigo and aba_dtbaixado is null and rdb$record_version = :versao")});
-        QAltera->setParam(QStringLiteral("dt"), hoje());
-        QAltera->setParam(QStringLiteral("aba_codigo"), supply);
-        QAltera->setParam(QStringLiteral("versao"), QAba->value(Query::versionColumn()));
-        QAltera->exec();
-        if (QAltera->rowsAffected() != 1)
-            throw DbError::changedByOthers();
-        QAltera->setSql(QStringList{QStringLiteral("update abastecer_pro set abp_devolvido=:qtde"),
-                                    QStringLiteral("where aba_codigo=:aba_codigo and pro_codigo =:pro_codigo and rdb$record_version = :versao")});
-        for (int row = 0; row < RMDAbaItens->rowCount(); ++row) {
-            QAltera->setParam(QStringLiteral("qtde"), RMDAbaItens->value(row, devolvido));
-            QAltera->setParam(QStringLiteral("aba_codigo"), RMDAbaItens->value(row, aba));
-            QAltera->setParam(QStringLiteral("pro_codigo"), RMDAbaItens->value(row, produto));
-            QAltera->setParam(QStringLiteral("versao"), RMDAbaItens->value(row, versao));
-            QAltera->exec();
-            if (QAltera->rowsAffected() != 1)
-                throw DbError::changedByOthers();
-        }
-        QConsulta->setSql(QStringLiteral("select count(*) from abastecer_pro where aba_codigo = :aba_codigo"));
-        QConsulta->setParam(QStringLiteral("aba_codigo"), supply);
-        QConsulta->open();
-        const int stored = QConsulta->value(0, 0).toInt();
-        QConsulta->close();
-        if (stored != RMDAbaItens->rowCount())
-            throw DbError::changedByOthers();
-    } catch (const DbError &e) {
-        if (e.isLockConflict())
-            throw DbError::changedByOthers();  // being changed there right now
-        throw;
-    }
-
     Currency total;
     for (int row = 0; row < RMDAbaItens->rowCount(); ++row)
         total.add(sold(row), RMDAbaItens->value(row, vlunit).toDouble());
 
+    const QString saida = QStringLiteral("INSERT INTO SAIDA (SAI_CODIGO, SAI_DATA, SAI_VALOR, KIT_CODIGO)\n"
+                                         "VALUES (:cod, :sai_data, :sai_valor, :kit_codigo)");
+    const QString baixado = QStringLiteral("update abastecer set aba_dtbaixado=:dt\n"
+                                           "where aba_codigo=:aba_codigo and aba_dtbaixado is null and rdb$record_version = :versao");
+    const QString devolucao = QStringLiteral("update abastecer_pro set abp_devolvido=:qtde\n"
+                                             "where aba_codigo=:aba_codigo and pro_codigo =:pro_codigo and rdb$record_version = :versao");
+    const QString itens = QStringLiteral("(select count(*) from abastecer_pro where aba_codigo = :aba_codigo) = :itens");
+    const QString vendido = QStringLiteral("INSERT INTO SAIDA_PRO (SAI_CODIGO, SAP_QTDE, SAP_VLUNIT, PRO_CODIGO)\n"
+                                           "VALUES (:SAI_CODIGO, :SAP_QTDE, :SAP_VLUNIT, :PRO_CODIGO)");
+
     QConsulta->setSql(QStringLiteral("select coalesce(max(SAI_CODIGO),0)+1 as novo from saida"));
     int sale = NextCode::read(*QConsulta);
-    QAltera->setSql(QStringList{QStringLiteral("INSERT INTO SAIDA (SAI_CODIGO, SAI_DATA, SAI_VALOR, KIT_CODIGO)"),
-                                QStringLiteral("VALUES (:cod, :sai_data, :sai_valor, :kit_codigo)")});
-    QAltera->setParam(QStringLiteral("sai_data"), hoje());
-    QAltera->setParam(QStringLiteral("sai_valor"), total.toDouble());
-    QAltera->setParam(QStringLiteral("kit_codigo"), kit);
     // Another desktop settling another kit may take the code meanwhile: the next one serves.
     for (int attempt = 1;; ++attempt) {
-        QAltera->setParam(QStringLiteral("cod"), sale);
-        try {
-            QAltera->exec();
-            break;
-        } catch (const DbError &e) {
-            if ((!e.isUniqueViolation() && !e.isLockConflict()) || attempt >= 20)
-                throw;
-            sale = qMax(sale + 1, NextCode::read(*QConsulta));
+        // The sale first: a code taken stops the batch before anything is written.
+        const int saleStep = m_batch.add(saida,
+                                         {{QStringLiteral("cod"), sale},
+                                          {QStringLiteral("sai_data"), hoje()},
+                                          {QStringLiteral("sai_valor"), total.toDouble()},
+                                          {QStringLiteral("kit_codigo"), kit}},
+                                         WriteBatch::Check::NoConflict);
+        // The supply is settled exactly as the list shows it: the header and
+        // every item still as they were read (their record versions), no item
+        // added since. Another desktop's change, settlement or save in
+        // progress touches no row here, and nothing is written.
+        m_batch.add(baixado,
+                    {{QStringLiteral("dt"), hoje()}, {QStringLiteral("aba_codigo"), supply}, {QStringLiteral("versao"), version}},
+                    WriteBatch::Check::OneRow);
+        for (int row = 0; row < RMDAbaItens->rowCount(); ++row) {
+            m_batch.add(devolucao,
+                        {{QStringLiteral("qtde"), RMDAbaItens->value(row, devolvido)},
+                         {QStringLiteral("aba_codigo"), RMDAbaItens->value(row, aba)},
+                         {QStringLiteral("pro_codigo"), RMDAbaItens->value(row, produto)},
+                         {QStringLiteral("versao"), RMDAbaItens->value(row, versao)}},
+                        WriteBatch::Check::OneRow);
         }
+        m_batch.add(itens,
+                    {{QStringLiteral("aba_codigo"), supply}, {QStringLiteral("itens"), RMDAbaItens->rowCount()}},
+                    WriteBatch::Check::Holds);
+        // The sale's items: every piece that did not come back.
+        for (int row = 0; row < RMDAbaItens->rowCount(); ++row) {
+            if (sold(row) == 0)
+                continue;
+            m_batch.add(vendido,
+                        {{QStringLiteral("SAI_CODIGO"), sale},
+                         {QStringLiteral("SAP_QTDE"), sold(row)},
+                         {QStringLiteral("SAP_VLUNIT"), RMDAbaItens->value(row, vlunit)},
+                         {QStringLiteral("PRO_CODIGO"), RMDAbaItens->value(row, produto)}});
+        }
+        m_mark.write(m_batch, QStringLiteral("SAIDA"), sale);
+        std::optional<int> stopped;
+        try {
+            stopped = m_batch.run();
+        } catch (const DbError &e) {
+            if (e.isLockConflict())
+                throw DbError::changedByOthers();  // being changed there right now
+            throw;
+        }
+        if (!stopped)
+            break;
+        if (*stopped != saleStep)
+            throw DbError::changedByOthers();
+        if (attempt >= 20)
+            throw DbError(QStringLiteral("Os códigos de saída seguintes foram usados em outros computadores."));
+        sale = qMax(sale + 1, NextCode::read(*QConsulta));
     }
-
-    QAltera->setSql(QStringList{QStringLiteral("INSERT INTO SAIDA_PRO (SAI_CODIGO, SAP_QTDE, SAP_VLUNIT, PRO_CODIGO)"),
-                                QStringLiteral("VALUES (:SAI_CODIGO, :SAP_QTDE, :SAP_VLUNIT, :PRO_CODIGO)")});
-    for (int row = 0; row < RMDAbaItens->rowCount(); ++row) {
-        if (sold(row) == 0)
-            continue;
-        QAltera->setParam(QStringLiteral("SAI_CODIGO"), sale);
-        QAltera->setParam(QStringLiteral("SAP_QTDE"), sold(row));
-        QAltera->setParam(QStringLiteral("SAP_VLUNIT"), RMDAbaItens->value(row, vlunit));
-        QAltera->setParam(QStringLiteral("PRO_CODIGO"), RMDAbaItens->value(row, produto));
-        QAltera->exec();
-    }
-    Commission::record(*QAltera, sale, kit, total);
-    m_mark.write(QStringLiteral("SAIDA"), sale);
+    // With the sale written, its commission in the same transaction: both or neither.
+    Commission::record(*QConsulta, sale, kit, total);
     const SaveMark::Outcome outcome = m_mark.commit();
     if (outcome.state == SaveMark::Outcome::State::Unknown) {
         m_lostToken = outcome.token;

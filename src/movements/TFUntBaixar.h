@@ -2,6 +2,7 @@
 
 #include "SaveMark.h"
 #include "SettlementReceipt.h"
+#include "WriteBatch.h"
 
 #include <QDialog>
 
@@ -51,7 +52,6 @@ public:
 
     Query *QKit;
     Query *QAba;
-    Query *QAltera;
     Query *QConsulta;
     MemoryTable *RMDAbaItens;
     SettlementReceipt recibo;
@@ -76,6 +76,7 @@ private:
 
     Transaction *m_tr;
     HeaderItems *m_itens;
+    WriteBatch m_batch;  // the updates and inserts of the settlement, sent together
     SaveMark m_mark;
     QString m_lostToken;    // a settlement whose commit lost its answer
     QVariant m_lostSupply;  // and the supply it settled
