@@ -232,7 +232,8 @@ DataSet::Row QueryStatement::readRow() const
     return row;
 }
 
-void QueryStatement::bind(Input &in, Database *db, Transaction *tr, const QVector<QVariant> &values) const
+void QueryStatement::bindValues(Input &in, Database *db, Transaction *tr, const QVector<QVariant> &values,
+                                IMessageMetadata *declared)
 {
     const unsigned count = unsigned(values.size());
     if (count == 0)
@@ -244,18 +245,18 @@ void QueryStatement::bind(Input &in, Database *db, Transaction *tr, const QVecto
         try {
             for (unsigned i = 0; i < count; ++i) {
                 const QVariant &v = values[int(i)];
-                const bool toBlob = (input->getType(&st, i) & ~1u) == SQL_BLOB;
-                if (v.isNull()) {
-                    builder->setType(&st, i, (input->getType(&st, i) & ~1u) | 1);
-                    builder->setLength(&st, i, input->getLength(&st, i));
-                    builder->setScale(&st, i, input->getScale(&st, i));
-                    builder->setSubType(&st, i, input->getSubType(&st, i));
-                    builder->setCharSet(&st, i, input->getCharSet(&st, i));
+                const bool toBlob = declared && (declared->getType(&st, i) & ~1u) == SQL_BLOB;
+                if (v.isNull() && declared) {
+                    builder->setType(&st, i, (declared->getType(&st, i) & ~1u) | 1);
+                    builder->setLength(&st, i, declared->getLength(&st, i));
+                    builder->setScale(&st, i, declared->getScale(&st, i));
+                    builder->setSubType(&st, i, declared->getSubType(&st, i));
+                    builder->setCharSet(&st, i, declared->getCharSet(&st, i));
                     continue;
                 }
-                if (toBlob || v.typeId() == QMetaType::QByteArray || v.userType() == qMetaTypeId<BlobId>()) {
+                if (!v.isNull() && (toBlob || v.typeId() == QMetaType::QByteArray || v.userType() == qMetaTypeId<BlobId>())) {
                     builder->setType(&st, i, SQL_BLOB | 1);
-                    builder->setSubType(&st, i, toBlob ? input->getSubType(&st, i) : 0);
+                    builder->setSubType(&st, i, toBlob ? declared->getSubType(&st, i) : 0);
                     builder->setLength(&st, i, sizeof(ISC_QUAD));
                     if (v.userType() == qMetaTypeId<BlobId>()) {
                         blobs[i] = v.value<BlobId>().quad;  // the stored blob, passed on unread

@@ -59,7 +59,15 @@ struct QueryStatement
         std::vector<unsigned char> data;
         ~Input();
     };
-    void bind(Input &in, Database *db, Transaction *tr, const QVector<QVariant> &values) const;
+    void bind(Input &in, Database *db, Transaction *tr, const QVector<QVariant> &values) const
+    {
+        bindValues(in, db, tr, values, input);
+    }
+    // The same for parameters declared as given (a statement's own input), or
+    // nowhere (an EXECUTE BLOCK's, declared in its text): then only bytes
+    // become blobs, and a null travels as text.
+    static void bindValues(Input &in, Database *db, Transaction *tr, const QVector<QVariant> &values,
+                           Firebird::IMessageMetadata *declared);
 
     static ISC_QUAD writeBlob(Database *db, Transaction *tr, const QByteArray &bytes);
 };

@@ -3,14 +3,13 @@
 #include "Database.h"
 #include "FbCall.h"
 #include "Query.h"
+#include "QueryStatement.h"
 #include "Transaction.h"
 
-#include <QDateTime>
 #include <QSet>
 #include <climits>
 #include <cstring>
 #include <firebird/Interface.h>
-#include <ibase.h>
 
 using namespace Firebird;
 
@@ -132,13 +131,11 @@ public:
         Database &db = *m_batch.m_db;
         ITransaction *handle = m_batch.m_tr->handle();
         IAttachment *attachment = db.attachment();
-        Message in;
-        Message out;
-        fb::call([&](ThrowStatusWrapper &st) {
-            in.build(st, m_values);
-            out.build(st, {QVariant(0)});
-        });
-        int step = -1;
+        QueryStatement::Input in;
+        QueryStatement::Input out;
+        QueryStatement::bindValues(in, &db, m_batch.m_tr, m_values, nullptr);
+        QueryStatement::bindValues(out, &db, m_batch.m_tr, {QVariant(qint64(0))}, nullptr);
+        qint64 step = -1;
         fb::call(db, [&](ThrowStatusWrapper &st) {
             attachment->execute(&st, handle, 0, m_text.constData(), unsigned(db.dialect()), in.meta,
                                 in.data.empty() ? nullptr : in.data.data(), out.meta, out.data.data());
@@ -146,106 +143,10 @@ public:
         });
         if (step < 0)
             return std::nullopt;
-        return m_first + step;
+        return m_first + int(step);
     }
 
 private:
-    // The values in the message the engine reads them from, each of its own type.
-    struct Message
-    {
-        IMessageMetadata *meta = nullptr;
-        std::vector<unsigned char> data;
-        ~Message()
-        {
-            if (meta)
-                meta->release();
-        }
-
-        void build(ThrowStatusWrapper &st, const QVector<QVariant> &values)
-        {
-            const unsigned count = unsigned(values.size());
-            std::vector<QByteArray> texts(count);
-            IMetadataBuilder *builder = fb::master()->getMetadataBuilder(&st, count);
-            try {
-                for (unsigned i = 0; i < count; ++i) {
-                    const QVariant &v = values[int(i)];
-                    switch (kindOf(v)) {
-                    case Kind::Int32:
-                        builder->setType(&st, i, SQL_LONG | 1);
-                        builder->setLength(&st, i, sizeof(ISC_LONG));
-                        break;
-                    case Kind::Int64:
-                        builder->setType(&st, i, SQL_INT64 | 1);
-                        builder->setLength(&st, i, sizeof(ISC_INT64));
-                        break;
-                    case Kind::Double:
-                        builder->setType(&st, i, SQL_DOUBLE | 1);
-                        builder->setLength(&st, i, sizeof(double));
-                        break;
-                    case Kind::Timestamp:
-                        builder->setType(&st, i, SQL_TIMESTAMP | 1);
-                        builder->setLength(&st, i, sizeof(ISC_TIMESTAMP));
-                        break;
-                    case Kind::Boolean:
-                        builder->setType(&st, i, SQL_BOOLEAN | 1);
-                        builder->setLength(&st, i, 1);
-                        break;
-                    default:
-                        texts[i] = v.toString().toUtf8();
-                        builder->setType(&st, i, SQL_VARYING | 1);
-                        builder->setCharSet(&st, i, 4);  // UTF8
-                        builder->setLength(&st, i, unsigned(qMax<qsizetype>(texts[i].size(), 1)));
-                        break;
-                    }
-                }
-                meta = builder->getMetadata(&st);
-            } catch (...) {
-                builder->release();
-                throw;
-            }
-            builder->release();
-            data.assign(meta->getMessageLength(&st), 0);
-            IUtil *util = fb::master()->getUtilInterface();
-            for (unsigned i = 0; i < count; ++i) {
-                const QVariant &v = values[int(i)];
-                unsigned char *p = data.data() + meta->getOffset(&st, i);
-                switch (kindOf(v)) {
-                case Kind::Int32: {
-                    const ISC_LONG n = ISC_LONG(v.toLongLong());
-                    std::memcpy(p, &n, sizeof n);
-                    break;
-                }
-                case Kind::Int64: {
-                    const ISC_INT64 n = v.toLongLong();
-                    std::memcpy(p, &n, sizeof n);
-                    break;
-                }
-                case Kind::Double: {
-                    const double d = v.toDouble();
-                    std::memcpy(p, &d, sizeof d);
-                    break;
-                }
-                case Kind::Timestamp: {
-                    const QDateTime t = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
-                    const ISC_TIMESTAMP ts{util->encodeDate(unsigned(t.date().year()), unsigned(t.date().month()), unsigned(t.date().day())),
-                                           ISC_TIME(t.time().msecsSinceStartOfDay()) * 10};
-                    std::memcpy(p, &ts, sizeof ts);
-                    break;
-                }
-                case Kind::Boolean:
-                    *p = v.toBool() ? 1 : 0;
-                    break;
-                default: {
-                    const unsigned short length = static_cast<unsigned short>(texts[i].size());
-                    std::memcpy(p, &length, sizeof length);
-                    std::memcpy(p + sizeof length, texts[i].constData(), length);
-                    break;
-                }
-                }
-            }
-        }
-    };
-
     // The steps that fit, by a generous estimate of each one's share.
     void take()
     {
