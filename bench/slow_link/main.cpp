@@ -38,7 +38,7 @@
 // second building or through a VPN). For what the user waits on (start to the
 // main window, opening and closing windows through the main window, a search
 // key in the product window to its first rows painted and then to the photo
-// shown, a scan in the supply window) the medians over the rounds, the round
+// shown, a scan in the supply window) the median and p95 over the rounds, the round
 // trips and the bytes the server sent back. Beside them, isql-fb through the
 // same relay: attaching, and attaching to the first screen of the search's
 // LIKE statement.
@@ -386,7 +386,7 @@ int main(int argc, char *argv[])
         out << "round " << round + 1 << " of " << rounds << " done" << Qt::endl;
     }
 
-    out << "\nmedians over " << rounds << " rounds (ms), round trips and KB the server sent back (medians, at the last delay)" << Qt::endl;
+    out << "\nmedian / p95 over " << rounds << " rounds (ms), round trips and KB the server sent back (medians, at the last delay)" << Qt::endl;
     QString header = QStringLiteral("| action |");
     for (int d : std::as_const(delays))
         header += QStringLiteral(" %1 ms each way |").arg(d);
@@ -403,7 +403,7 @@ int main(int argc, char *argv[])
                 trips << double(s.roundTrips);
                 bytes << double(s.bytesBack);
             }
-            line += QStringLiteral(" %1 |").arg(BenchSupport::median(ms), 0, 'f', 0);
+            line += QStringLiteral(" %1 / %2 |").arg(BenchSupport::median(ms), 0, 'f', 0).arg(BenchSupport::percentile(ms, 95), 0, 'f', 0);
         }
         line += QStringLiteral(" %1 | %2 |").arg(BenchSupport::median(trips), 0, 'f', 0).arg(BenchSupport::median(bytes) / 1024, 0, 'f', 1);
         out << line << Qt::endl;
