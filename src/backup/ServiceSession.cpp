@@ -46,32 +46,23 @@ ServiceSession::ServiceSession(const QString &serviceManager, const QString &use
 {
     if (serviceManager.contains(QLatin1Char(':')))
         m_link = std::make_unique<ServerLink>(serviceManager);
-    if (m_link)
-        m_link->beginAttach();
-    try {
-        call([&](ThrowStatusWrapper &st) {
-            Block spb{fb::master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::SPB_ATTACH, nullptr, 0)};
-            spb.builder->insertString(&st, isc_spb_user_name, user.toUtf8().constData());
-            if (!password.isEmpty())
-                spb.builder->insertString(&st, isc_spb_password, password.toUtf8().constData());
-            if (m_link && m_timeout > 0)
-                spb.builder->insertInt(&st, isc_spb_connect_timeout, m_timeout);
-            IProvider *provider = fb::master()->getDispatcher();
-            struct Release
-            {
-                IProvider *p;
-                ~Release() { p->release(); }
-            } release{provider};
-            m_service = provider->attachServiceManager(&st, serviceManager.toUtf8().constData(), spb.builder->getBufferLength(&st),
-                                                       spb.builder->getBuffer(&st));
-        });
-    } catch (const DbError &) {
-        if (m_link)
-            m_link->endAttach();
-        throw;
-    }
-    if (m_link)
-        m_link->endAttach();
+    const ServerLink::Attaching attaching(m_link.get());
+    call([&](ThrowStatusWrapper &st) {
+        Block spb{fb::master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::SPB_ATTACH, nullptr, 0)};
+        spb.builder->insertString(&st, isc_spb_user_name, user.toUtf8().constData());
+        if (!password.isEmpty())
+            spb.builder->insertString(&st, isc_spb_password, password.toUtf8().constData());
+        if (m_link && m_timeout > 0)
+            spb.builder->insertInt(&st, isc_spb_connect_timeout, m_timeout);
+        IProvider *provider = fb::master()->getDispatcher();
+        struct Release
+        {
+            IProvider *p;
+            ~Release() { p->release(); }
+        } release{provider};
+        m_service = provider->attachServiceManager(&st, serviceManager.toUtf8().constData(), spb.builder->getBufferLength(&st),
+                                                   spb.builder->getBuffer(&st));
+    });
 }
 
 ServiceSession::~ServiceSession()

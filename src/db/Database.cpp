@@ -324,17 +324,8 @@ void Database::attach()
         attached = connecting->outcome->attached;
     } else {
         // One started for another connection string is let go of (by the destructor).
-        if (m_link)
-            m_link->beginAttach();
-        try {
-            run([&] { attached = attachTo(m_connection, m_user, m_password, m_link ? m_timeout : 0); });
-        } catch (const DbError &) {
-            if (m_link)
-                m_link->endAttach();
-            throw;
-        }
-        if (m_link)
-            m_link->endAttach();
+        const ServerLink::Attaching attaching(m_link.get());
+        run([&] { attached = attachTo(m_connection, m_user, m_password, m_link ? m_timeout : 0); });
     }
     m_attachment = attached.attachment;
     m_dialect = attached.dialect;

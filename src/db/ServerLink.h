@@ -41,6 +41,26 @@ public:
     // Around an attachment: the connections it opens are the ones to cut.
     void beginAttach();
     void endAttach();
+    // The same for one attachment made in a scope, whatever its end; no link, nothing.
+    class Attaching
+    {
+    public:
+        explicit Attaching(ServerLink *link) : m_link(link)
+        {
+            if (m_link)
+                m_link->beginAttach();
+        }
+        ~Attaching()
+        {
+            if (m_link)
+                m_link->endAttach();
+        }
+        Attaching(const Attaching &) = delete;
+        Attaching &operator=(const Attaching &) = delete;
+
+    private:
+        ServerLink *m_link;
+    };
 
 private:
     void work();
