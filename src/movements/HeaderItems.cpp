@@ -79,7 +79,7 @@ QVariant HeaderItems::currentCode() const
 
 void HeaderItems::carregaItens()
 {
-    if (m_restoring)
+    if (m_itemsHeld)
         return;
     m_items->emptyTable();
     try {
@@ -117,11 +117,15 @@ void HeaderItems::said(const DbError &e)
 
 void HeaderItems::mostra(const QVariant &code)
 {
-    try {
-        reopenHeader();
-        m_header->locate(m_key, code);
-    } catch (const DbError &e) {
-        said(e);
+    {
+        // The items are read once, for the header stood on at the end.
+        const QScopedValueRollback<bool> quiet(m_itemsHeld, true);
+        try {
+            reopenHeader();
+            m_header->locate(m_key, code);
+        } catch (const DbError &e) {
+            said(e);
+        }
     }
     carregaItens();
 }
@@ -280,7 +284,7 @@ bool HeaderItems::sameVersion(const Entry &entry) const
 void HeaderItems::restore(const Entry &entry)
 {
     {
-        const QScopedValueRollback<bool> quiet(m_restoring, true);
+        const QScopedValueRollback<bool> quiet(m_itemsHeld, true);
         reopenHeader();
         // A change goes back on screen only over the row it was made to: one
         // another desktop changed or removed meanwhile is shown as it now is.
@@ -301,7 +305,7 @@ void HeaderItems::restore(const Entry &entry)
 
 void HeaderItems::reabreMantendoItens(const QVariant &code)
 {
-    const QScopedValueRollback<bool> quiet(m_restoring, true);
+    const QScopedValueRollback<bool> quiet(m_itemsHeld, true);
     try {
         reopenHeader();
         m_header->locate(m_key, code);

@@ -71,8 +71,8 @@ public:
     void setReopen(std::function<void()> reopen) { m_reopen = std::move(reopen); }
 
     // Empties the item list and loads the items of the current header; an error
-    // leaves the list as far as it got. Nothing happens while an entry is being
-    // put back after a failed save.
+    // leaves the list as far as it got. Nothing happens while the header's list
+    // is being reopened and its row sought (the items are read once, after).
     void carregaItens();
 
     // Opens the header's list again, with its parameter when one is named, and
@@ -152,6 +152,6 @@ private:
     QList<QPointer<QWidget>> m_locked;
     WindowFrame::EntryButtons m_buttons{};
     std::function<void()> m_reopen;
-    bool m_restoring = false;
+    bool m_itemsHeld = false;  // the header moves without its items being read
     bool m_saving = false;
 };
