@@ -7,7 +7,9 @@
 #include "Transaction.h"
 
 #include <QSet>
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <firebird/Interface.h>
 
@@ -106,18 +108,71 @@ qsizetype messageBytes(const QVariant &v, Kind k)
     }
 }
 
+// Runs of rows of numbers travel packed: one text of tokens, each ended by
+// ';', that a loop of the block reads back, so that a thousand rows cost a
+// small block to compile and a few kilobytes of values. At most this much
+// text per packed parameter, and for all of a block's values.
+constexpr qsizetype kPackedBytes = 30000;
+constexpr qsizetype kMessageBytes = 60000;  // the engine takes messages of up to 64 KB
+
+// A double as m / 10^k, m and 10^k whole numbers that a double holds exactly:
+// the engine's own division then gives back this very double, whatever its
+// way of reading text. None when it has no such short form.
+std::optional<std::pair<qint64, qint64>> asDecimal(double d)
+{
+    if (!std::isfinite(d) || (d == 0 && std::signbit(d)))
+        return std::nullopt;
+    qint64 power = 1;
+    for (int k = 0; k <= 6; ++k, power *= 10) {
+        const double scaled = std::round(d * double(power));
+        if (std::fabs(scaled) >= 1e15)
+            return std::nullopt;
+        if (scaled / double(power) == d)
+            return std::pair{qint64(scaled), power};
+    }
+    return std::nullopt;
+}
+
+bool packable(const QVariant &v)
+{
+    switch (kindOf(v)) {
+    case Kind::Null:
+    case Kind::Int32:
+    case Kind::Int64:
+        return true;
+    case Kind::Double:
+        return asDecimal(v.toDouble()).has_value();
+    default:
+        return false;
+    }
+}
+
+// The tokens of a value whose parameter is declared of this kind: a whole
+// number; a double as its m and 10^k; a null as empty tokens.
+QByteArray tokens(const QVariant &v, Kind declared)
+{
+    if (declared != Kind::Double)
+        return v.isNull() ? QByteArrayLiteral(";") : QByteArray::number(v.toLongLong()) + ';';
+    if (v.isNull())
+        return QByteArrayLiteral(";;");
+    const auto [m, power] = *asDecimal(v.toDouble());
+    return QByteArray::number(m) + ';' + QByteArray::number(power) + ';';
+}
+
 }  // namespace
 
 // One EXECUTE BLOCK: the steps from one on that fit. Each statement of the
 // batch becomes a procedure of the block that returns what its check needs
 // (the rows it changed; -1 for a conflict; 1 for a condition that holds), and
-// each step one call of it; the block returns the step whose check failed,
+// each step one call of it (a run of packed steps, one loop of calls); the
+// block returns the step whose check failed,
 // or -1. A procedure of its own keeps each statement's tables out of the
 // block's own count of them (at most 255 per request).
 class WriteBatch::Block
 {
 public:
-    Block(const WriteBatch &batch, int first) : m_batch(batch), m_first(first)
+    // packable: by statement, whether each of its values in the batch can travel packed.
+    Block(const WriteBatch &batch, int first, const QVector<bool> &packable) : m_batch(batch), m_first(first), m_packable(packable)
     {
         take();
         compose();
@@ -157,18 +212,23 @@ private:
             const Step &step = m_batch.m_steps[m_end];
             qsizetype t = 128;  // the call and its check
             qsizetype m = 0;
+            const bool packed = m_packable[step.statement];
             if (!declared.contains(step.statement)) {
                 const Statement &s = m_batch.m_statements[step.statement];
                 t += 256 + s.sql.toUtf8().size() + 48 * s.names.size();
+                if (packed)
+                    t += 1024 + 256 * s.names.size();  // its loops, a few per block
             }
             for (const QVariant &v : step.values) {
                 const Kind k = kindOf(v);
-                if (k != Kind::Null) {
+                if (packed) {
+                    m += tokens(v, k).size() + 2;
+                } else if (k != Kind::Null) {
                     t += textBytes(k);
                     m += messageBytes(v, k);
                 }
             }
-            if (m_end > m_first && (text + t > kBlockBytes || message + m > kBlockBytes))
+            if (m_end > m_first && (text + t > kBlockBytes || message + m > kMessageBytes))
                 break;
             text += t;
             message += m;
@@ -198,10 +258,31 @@ private:
 
         QStringList params;
         QString calls;
+        QString variables;
+        QSet<int> packedDeclared;
         for (int i = m_first; i < m_end; ++i) {
             const Step &step = m_batch.m_steps[i];
             const Statement &s = m_batch.m_statements[step.statement];
             const QVector<Type> &declaredTypes = types[step.statement];
+            const int n = int(order.indexOf(step.statement));
+            int runEnd = i + 1;
+            if (m_packable[step.statement]) {
+                while (runEnd < m_end && m_batch.m_steps[runEnd].statement == step.statement)
+                    ++runEnd;
+            }
+            if (runEnd - i >= 2) {
+                if (!packedDeclared.contains(n)) {
+                    packedDeclared.insert(n);
+                    for (int p = 0; p < declaredTypes.size(); ++p) {
+                        if (declaredTypes[p].kind != Kind::Null)
+                            variables += QStringLiteral("DECLARE X%1_%2 %3;\n").arg(n).arg(p).arg(declaredTypes[p].declaration());
+                    }
+                }
+                for (int chunk = i; chunk < runEnd;)
+                    calls += packedLoop(chunk, runEnd, n, s, declaredTypes, params);
+                i = runEnd - 1;
+                continue;
+            }
             QStringList args;
             for (int p = 0; p < step.values.size(); ++p) {
                 if (declaredTypes[p].kind == Kind::Null)
@@ -215,19 +296,76 @@ private:
                 args << QLatin1Char(':') + name;
                 m_values.append(step.values[p]);
             }
-            calls += QStringLiteral("EXECUTE PROCEDURE S%1%2 RETURNING_VALUES :N;\n")
-                         .arg(order.indexOf(step.statement))
-                         .arg(args.isEmpty() ? QString() : QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')'));
-            const int local = i - m_first;
-            if (s.check == Check::OneRow || s.check == Check::Holds)
-                calls += QStringLiteral("IF (N <> 1) THEN BEGIN STEP = %1; SUSPEND; EXIT; END\n").arg(local);
-            else if (s.check == Check::NoConflict)
-                calls += QStringLiteral("IF (N < 0) THEN BEGIN STEP = %1; SUSPEND; EXIT; END\n").arg(local);
+            calls += call(n, args) + checked(s, QString::number(i - m_first));
         }
+        if (!packedDeclared.isEmpty())
+            variables += QStringLiteral("DECLARE I INTEGER;\nDECLARE J INTEGER;\nDECLARE K INTEGER;\n"
+                                        "DECLARE V VARCHAR(24) CHARACTER SET NONE;\nDECLARE W VARCHAR(24) CHARACTER SET NONE;\n");
         m_text = (QStringLiteral("EXECUTE BLOCK ") + (params.isEmpty() ? QString() : QLatin1Char('(') + params.join(QStringLiteral(",\n")) + QStringLiteral(")\n"))
-                  + QStringLiteral("RETURNS (STEP INTEGER) AS\nDECLARE N INTEGER;\n") + procedures + QStringLiteral("BEGIN\n") + calls
+                  + QStringLiteral("RETURNS (STEP INTEGER) AS\nDECLARE N INTEGER;\n") + variables + procedures + QStringLiteral("BEGIN\n") + calls
                   + QStringLiteral("STEP = -1;\nSUSPEND;\nEND"))
                      .toUtf8();
+    }
+
+    static QString call(int n, const QStringList &args)
+    {
+        return QStringLiteral("EXECUTE PROCEDURE S%1%2 RETURNING_VALUES :N;\n")
+            .arg(n)
+            .arg(args.isEmpty() ? QString() : QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')'));
+    }
+
+    // What stops the block after a call whose check failed; step: the expression of its step in the block.
+    static QString checked(const Statement &s, const QString &step)
+    {
+        if (s.check == Check::OneRow || s.check == Check::Holds)
+            return QStringLiteral("IF (N <> 1) THEN BEGIN STEP = %1; SUSPEND; EXIT; END\n").arg(step);
+        if (s.check == Check::NoConflict)
+            return QStringLiteral("IF (N < 0) THEN BEGIN STEP = %1; SUSPEND; EXIT; END\n").arg(step);
+        return {};
+    }
+
+    // A loop calling procedure S<n> for the steps from first on whose tokens
+    // fit one packed parameter; first moves past them.
+    QString packedLoop(int &first, int end, int n, const Statement &s, const QVector<Type> &types, QStringList &params)
+    {
+        QByteArray packed;
+        int last = first;
+        for (; last < end; ++last) {
+            QByteArray row;
+            const Step &step = m_batch.m_steps[last];
+            for (int p = 0; p < types.size(); ++p) {
+                if (types[p].kind != Kind::Null)
+                    row += tokens(step.values[p], types[p].kind);
+            }
+            if (last > first && packed.size() + row.size() > kPackedBytes)
+                break;
+            packed += row;
+        }
+        const QString name = QStringLiteral("P%1").arg(m_values.size());
+        params << QStringLiteral("%1 VARCHAR(%2) CHARACTER SET NONE = ?").arg(name).arg(qMax<qsizetype>(packed.size(), 1));
+        m_values.append(QString::fromLatin1(packed));
+
+        const QString next = QStringLiteral("J = POSITION(';', %1, I); %2 = SUBSTRING(%1 FROM I FOR J - I); I = J + 1;\n").arg(name);
+        QString body;
+        QStringList args;
+        for (int p = 0; p < types.size(); ++p) {
+            if (types[p].kind == Kind::Null)
+                continue;
+            const QString x = QStringLiteral("X%1_%2").arg(n).arg(p);
+            body += next.arg(QStringLiteral("V"));
+            if (types[p].kind == Kind::Double) {
+                body += next.arg(QStringLiteral("W"));
+                body += QStringLiteral("%1 = CASE WHEN V = '' THEN NULL ELSE CAST(V AS DOUBLE PRECISION) / CAST(W AS DOUBLE PRECISION) END;\n").arg(x);
+            } else {
+                body += QStringLiteral("%1 = CASE WHEN V = '' THEN NULL ELSE CAST(V AS %2) END;\n").arg(x, types[p].declaration());
+            }
+            args << QLatin1Char(':') + x;
+        }
+        const QString loop = QStringLiteral("I = 1;\nK = 0;\nWHILE (K < %1) DO BEGIN\n%2%3%4K = K + 1;\nEND\n")
+                                 .arg(last - first)
+                                 .arg(body, call(n, args), checked(s, QStringLiteral("%1 + K").arg(first - m_first)));
+        first = last;
+        return loop;
     }
 
     // The statement as procedure S<n> of the block; a parameter null in every
@@ -264,6 +402,7 @@ private:
 
     const WriteBatch &m_batch;
     int m_first;
+    const QVector<bool> &m_packable;
     int m_end = 0;
     QByteArray m_text;
     QVector<QVariant> m_values;  // P0, P1, ...: the values not null
@@ -307,8 +446,13 @@ std::optional<int> WriteBatch::run()
 
 std::optional<int> WriteBatch::runBlocks()
 {
+    QVector<bool> packable(m_statements.size(), true);
+    for (const Step &step : std::as_const(m_steps)) {
+        bool &p = packable[step.statement];
+        p = p && std::all_of(step.values.cbegin(), step.values.cend(), ::packable);
+    }
     for (int first = 0; first < m_steps.size();) {
-        const Block block(*this, first);
+        const Block block(*this, first, packable);
         if (const std::optional<int> stopped = block.run())
             return stopped;
         first = block.end();

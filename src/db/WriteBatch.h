@@ -15,8 +15,11 @@ class Transaction;
 
 // Statements that write together in the transaction, each with its values.
 // Through a server they travel as EXECUTE BLOCKs, each holding the statements
-// that fit in about 64 KB of text and 64 KB of values, so that a save costs a
-// round trip per block rather than one per row. On the embedded engine, where
+// that fit in about 64 KB of text and 60 KB of values, so that a save costs a
+// round trip per block rather than one per row. Rows of one statement in a
+// row whose values are all numbers (whole, or doubles of up to six decimal
+// places) travel packed as text that a loop of the block reads back exactly:
+// about a thousand item rows to a block. On the embedded engine, where
 // a call costs microseconds and compiling a block costs more than it saves,
 // each runs as a statement prepared once per batch. Either way the values go
 // as parameters, never into the text, and the statements run in order.

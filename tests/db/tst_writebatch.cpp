@@ -25,6 +25,10 @@ private slots:
     void rowHeldByAnotherTransactionStops();
     void engineErrorIsTheStatementsOwn();
     void thousandsOfRowsInOrder();
+    void numbersOfARunArriveExactly_data();
+    void numbersOfARunArriveExactly();
+    void checkInARunStopsAtItsRow_data();
+    void checkInARunStopsAtItsRow();
 
 private:
     Rows ids() const;  // in the batch's transaction
@@ -222,6 +226,83 @@ void TestWriteBatch::thousandsOfRowsInOrder()
                             chars += int(QStringLiteral("LINHA %1 — ÇÃO").arg(i).size());
                         return chars;
                     }()}}));
+}
+
+void TestWriteBatch::numbersOfARunArriveExactly_data()
+{
+    QTest::addColumn<QVariantList>("values");
+
+    QTest::newRow("prices") << QVariantList{19.9, 0.1, 12.5, 1234.567, -0.05, 99999999.99, 0.0, 7.0};
+    QTest::newRow("whole numbers as doubles") << QVariantList{1.0, -3.0, 1e14, double(qlonglong(1) << 52)};
+    QTest::newRow("with nulls and integers") << QVariantList{QVariant(), 2.25, QVariant(7), QVariant(), qlonglong(-40)};
+    // No short decimal form: the whole run goes as each value's own parameter.
+    QTest::newRow("a third among prices") << QVariantList{19.9, 1.0 / 3.0, 0.7};
+    QTest::newRow("tiny, huge and negative zero") << QVariantList{1e-7, 1e300, -0.0, 2.5};
+    QTest::newRow("integers only") << QVariantList{0, -2147483647, 2147483647, QVariant(), 5};
+}
+
+// Rows of numbers of one statement travel together: each arrives as the very
+// number given, to the last bit of a double, in its row.
+void TestWriteBatch::numbersOfARunArriveExactly()
+{
+    QFETCH(QVariantList, values);
+    constexpr int kCopies = 300;  // more than one packed parameter holds
+    WriteBatch batch(&m_db->db(), &m_db->tr());
+    for (int copy = 0; copy < kCopies; ++copy) {
+        for (int i = 0; i < values.size(); ++i)
+            batch.add(QStringLiteral("insert into LOTE (ID, VALOR) values (:id, :v)"),
+                      {{QStringLiteral("id"), 100 + copy * values.size() + i}, {QStringLiteral("v"), values[i]}});
+    }
+    QCOMPARE(batch.run(), std::nullopt);
+    m_db->tr().commit();
+    const Rows stored = m_db->rowsFromOtherConnection(QStringLiteral("select ID, VALOR from LOTE where ID >= 100 order by ID"));
+    QCOMPARE(stored.size(), kCopies * values.size());
+    for (int r = 0; r < stored.size(); ++r) {
+        const QVariant &given = values[r % values.size()];
+        const QVariant &back = stored[r][1];
+        QCOMPARE(back.isNull(), given.isNull());
+        if (given.isNull())
+            continue;
+        const double expected = given.toDouble();
+        const double got = back.toDouble();
+        QVERIFY2(std::memcmp(&expected, &got, sizeof got) == 0,
+                 qPrintable(QStringLiteral("row %1: %2 stored as %3").arg(r).arg(expected, 0, 'g', 17).arg(got, 0, 'g', 17)));
+    }
+}
+
+void TestWriteBatch::checkInARunStopsAtItsRow_data()
+{
+    QTest::addColumn<int>("missing");  // the row of the run with nothing to update
+    QTest::newRow("first") << 0;
+    QTest::newRow("second") << 1;
+    QTest::newRow("middle") << 1234;
+    QTest::newRow("last") << 2999;
+}
+
+// In a run of updates each checked for its one row, the row missing stops the
+// batch at its own step: the rows before it are written, none after it.
+void TestWriteBatch::checkInARunStopsAtItsRow()
+{
+    QFETCH(int, missing);
+    constexpr int kRows = 3000;
+    // 60 x 50 rows: a recursive query goes at most 1,024 deep.
+    m_db->execute(QStringLiteral("insert into LOTE (ID, INTEIRO) "
+                                 "with recursive a as (select 0 n from RDB$DATABASE union all select n + 1 from a where n < 59), "
+                                 "b as (select 0 m from RDB$DATABASE union all select m + 1 from b where m < 49) "
+                                 "select 100 + n * 50 + m, 0 from a cross join b where n * 50 + m <> %1")
+                      .arg(missing));
+    WriteBatch batch(&m_db->db(), &m_db->tr());
+    batch.add(QStringLiteral("update LOTE set INTEIRO = 1 where ID = 2"));
+    for (int i = 0; i < kRows; ++i)
+        batch.add(QStringLiteral("update LOTE set INTEIRO = :n where ID = :id"), {{QStringLiteral("id"), 100 + i}, {QStringLiteral("n"), i + 1}},
+                  Check::OneRow);
+    QCOMPARE(batch.run(), std::optional<int>(1 + missing));
+    Query q(&m_db->db(), &m_db->tr());
+    q.setSql(QStringLiteral("select count(*), coalesce(sum(INTEIRO), 0), coalesce(max(ID), 0) from LOTE where INTEIRO > 0 and ID >= 100"));
+    q.open();
+    QCOMPARE(q.value(0, 0).toInt(), missing);
+    QCOMPARE(q.value(0, 1).toLongLong(), qlonglong(missing) * (missing + 1) / 2);
+    QCOMPARE(q.value(0, 2).toInt(), missing > 0 ? 100 + missing - 1 : 0);
 }
 
 QTEST_MAIN(TestWriteBatch)

@@ -188,8 +188,8 @@ void TestSaveRoundTrips::tripsDoNotGrowWithTheItems()
 }
 
 // The 900th of 1,000 items is one the engine refuses (a check of the items'
-// table), in a later block than the first, with the header and the items
-// before it written already in the transaction: nothing of the save stays.
+// table), with the header and the items before it written already in the
+// transaction: nothing of the save stays.
 void TestSaveRoundTrips::refusedPartWayWritesNothing()
 {
     QFETCH(QString, kind);
