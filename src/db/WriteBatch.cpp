@@ -209,14 +209,18 @@ private:
         qsizetype message = 0;
         QSet<int> declared;
         for (m_end = m_first; m_end < m_batch.m_steps.size(); ++m_end) {
-            const Step &step = m_batch.m_steps[m_end];
-            qsizetype t = 128;  // the call and its check
+            const QVector<Step> &steps = m_batch.m_steps;
+            const Step &step = steps[m_end];
+            // In a run, a step is its tokens only: its loop is counted with its statement.
+            const bool packed = m_packable[step.statement]
+                             && ((m_end > m_first && steps[m_end - 1].statement == step.statement)
+                                 || (m_end + 1 < steps.size() && steps[m_end + 1].statement == step.statement));
+            qsizetype t = packed ? 0 : 128;  // the call and its check
             qsizetype m = 0;
-            const bool packed = m_packable[step.statement];
             if (!declared.contains(step.statement)) {
                 const Statement &s = m_batch.m_statements[step.statement];
                 t += 256 + s.sql.toUtf8().size() + 48 * s.names.size();
-                if (packed)
+                if (m_packable[step.statement])
                     t += 1024 + 256 * s.names.size();  // its loops, a few per block
             }
             for (const QVariant &v : step.values) {
