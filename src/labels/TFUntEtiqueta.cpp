@@ -235,11 +235,7 @@ void TFUntEtiqueta::showEvent(QShowEvent *event)
 
 void TFUntEtiqueta::FormActivate()
 {
-    try {
-        picker->abrirProdutos();
-    } catch (const DbError &) {
-        // The list then offers what the query holds.
-    }
+    picker->abrirProdutos();
     RMDItens->emptyTable();
 }
 

@@ -159,7 +159,11 @@ TFUntAbastecer::TFUntAbastecer(Database *db, Transaction *tr, QWidget *parent) :
     abrirdb();
 }
 
-void TFUntAbastecer::reabreListas() { MovementWidgets::reabre(this, {QKit, picker->QProdutos}); }
+void TFUntAbastecer::reabreListas()
+{
+    MovementWidgets::reabre(this, {QKit});
+    picker->abrirProdutos();
+}
 
 void TFUntAbastecer::abrirdb()
 {

@@ -156,7 +156,11 @@ void TFUntBaixar::showEvent(QShowEvent *event)
     }
 }
 
-void TFUntBaixar::reabreListas() { MovementWidgets::reabre(this, {QKit, picker->QProdutos}); }
+void TFUntBaixar::reabreListas()
+{
+    MovementWidgets::reabre(this, {QKit});
+    picker->abrirProdutos();
+}
 
 void TFUntBaixar::abrirdb()
 {

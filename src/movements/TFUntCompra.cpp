@@ -189,7 +189,11 @@ void TFUntCompra::showEvent(QShowEvent *event)
     }
 }
 
-void TFUntCompra::reabreListas() { MovementWidgets::reabre(this, {QFornecedor, picker->QProdutos}); }
+void TFUntCompra::reabreListas()
+{
+    MovementWidgets::reabre(this, {QFornecedor});
+    picker->abrirProdutos();
+}
 
 void TFUntCompra::abrirdb()
 {
@@ -325,7 +329,7 @@ void TFUntCompra::bbCancelaClick()
     m_itens->mudabotao(true);
     picker->clear();
     picker->clearPhoto();
-    MovementWidgets::reabre(this, {picker->QProdutos});
+    picker->abrirProdutos();
     m_itens->carregaItens();
 }
 

@@ -70,6 +70,15 @@ ProductPicker::ProductPicker(Database *db, Transaction *tr, const Options &optio
     DBLCProduto->setListSource(QProdutos, QStringLiteral("PRO_CODIGOFOR"), QStringLiteral("PRO_DESCRICAO"));
     FieldExit::install(DBLCProduto, [this] { DBLCProdutoExit(); });
     DBLCProduto->setFinder([this](const QString &barcode) { return procura(barcode); });
+    DBLCProduto->setOpener([this] {
+        QProdutos->database()->setFailureSaid(false);
+        try {
+            QProdutos->open();
+        } catch (const DbError &e) {
+            if (!MessageBoxes::unreachable(this, *QProdutos->database(), e))
+                MessageBoxes::error(this, e.message());
+        }
+    });
     connect(DBLCProduto, &LookupCombo::changed, this, &ProductPicker::DBLCProdutoChange);
 
     installEnterKey(ECodigo);
@@ -103,8 +112,9 @@ ProductPicker::ProductPicker(Database *db, Transaction *tr, const Options &optio
 
 void ProductPicker::abrirProdutos()
 {
+    // Read when the list is dropped down or keyed (LookupCombo's opener): a
+    // barcode is looked up by the index meanwhile.
     QProdutos->close();
-    QProdutos->open();
 }
 
 ProductPicker::Product ProductPicker::readProduct(const DataSet &row)
@@ -191,10 +201,6 @@ void ProductPicker::ECodigoExit()
     m_lookedUp = ECodigo->text();
     QProdutos->database()->setFailureSaid(false);  // a database out of reach is said once for the lookup
     try {
-        // A transaction that ended without the window opening its lists again
-        // (its connection lost) closed the list: it opens for the lookup.
-        if (!ECodigo->text().isEmpty() && !QProdutos->isActive())
-            abrirProdutos();
         if (!ECodigo->text().isEmpty())
             DBLCProduto->setValue(ECodigo->text());  // runs DBLCProdutoChange when the selection changes
         if (m_options.photo != Photo::None && (!m_options.photoOnExitOnlyWithCode || !ECodigo->text().isEmpty()))

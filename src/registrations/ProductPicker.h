@@ -55,7 +55,8 @@ public:
 
     ProductPicker(Database *db, Transaction *tr, const Options &options, QWidget *parent = nullptr);
 
-    // Opens the product list; the picker works while it is open.
+    // Makes the product list current: it is read anew when the user next drops
+    // it down or keys in it. The code field's look-ups never need it read.
     void abrirProdutos();
 
     // The picked product: none while the list box has no selection, whatever

@@ -109,7 +109,7 @@ void LookupCombo::setValue(const QString &text)
     QVariant key;
     QString shown;
     int row = -1;
-    if (m_finder && keyColumn >= 0) {
+    if (m_finder) {
         if (const std::optional<Found> found = m_finder(text)) {
             key = found->key;
             shown = found->shown;
@@ -206,8 +206,15 @@ void LookupCombo::fetchUpTo(int row)
     }
 }
 
+void LookupCombo::openIfClosed()
+{
+    if (m_opener && m_ds && !m_ds->isActive())
+        m_opener();
+}
+
 void LookupCombo::showPopup()
 {
+    openIfClosed();
     // The drop-down takes its height from the rows held when it opens.
     fetchUpTo(qMax(currentIndex(), 0) + maxVisibleItems());
     QComboBox::showPopup();
@@ -229,6 +236,7 @@ void LookupCombo::focusInEvent(QFocusEvent *event)
 
 void LookupCombo::keyPressEvent(QKeyEvent *event)
 {
+    openIfClosed();
     const QString text = event->text();
     // The arrow keys move among the rows held: the next one is fetched first.
     if (event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown)

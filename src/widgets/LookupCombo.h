@@ -42,6 +42,11 @@ public:
     using Finder = std::function<std::optional<Found>(const QString &text)>;
     void setFinder(Finder finder) { m_finder = std::move(finder); }
 
+    // Opens the list, closed, when the user reaches for its rows (the drop-down
+    // or a key): a list read only when it is used, as fresh as then. With a
+    // finder, setValue() needs no row of the list and leaves it closed.
+    void setOpener(std::function<void()> open) { m_opener = std::move(open); }
+
     // The text the box shows: the selected row's shown field.
     QString shownText() const { return m_value.isNull() ? QString() : m_shown; }
 
@@ -74,6 +79,7 @@ private:
     QString shownAt(int row) const;
     // Fetches the data set's rows up to this one (every row for -1).
     void fetchUpTo(int row);
+    void openIfClosed();
     void syncIndex();
     void showField();
     void writeField();
@@ -86,6 +92,7 @@ private:
     QString m_shown;
     int m_row = -1;
     Finder m_finder;
+    std::function<void()> m_opener;
     QPointer<DataSet> m_boundSet;
     QString m_boundField;
     QString m_typed;

@@ -246,7 +246,7 @@ void TestEtiquetas::enterMovesOn()
     QTest::keyClicks(m_w->ECodigo, QStringLiteral("b"));
     QTest::keyClick(m_w->ECodigo, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), m_w->DBLCProduto);
-    QCOMPARE(m_w->DBLCProduto->currentText(), QStringLiteral("BRINCO B"));
+    QCOMPARE(m_w->DBLCProduto->shownText(), QStringLiteral("BRINCO B"));
     QTest::keyClick(m_w->DBLCProduto, Qt::Key_Enter);
     QCOMPARE(QApplication::focusWidget(), m_w->CEQtde);
     QTest::keyClick(m_w->CEQtde, Qt::Key_Return);

@@ -84,11 +84,19 @@ private slots:
     void lateBarcodeFoundWithoutWalkingTheList_data();
     void lateBarcodeFoundWithoutWalkingTheList();
     void knownBarcodeAfterAFailedConnection();
+    void listReadWhenUsed_data() { scanningPicks_data(); }
+    void listReadWhenUsed();
 
 private:
     std::unique_ptr<PickerWindow> open(const ProductPicker::Options &options);
     std::unique_ptr<PickerWindow> open(Database *db, Transaction *tr, const ProductPicker::Options &options);
     void leaveCode(const QString &text);
+    // The list dropped down and closed up again, as a user looking at it.
+    void dropDown()
+    {
+        m_w->picker->DBLCProduto->showPopup();
+        m_w->picker->DBLCProduto->hidePopup();
+    }
     // Once the photo, read when the window is idle, is in.
     bool photoShown() const
     {
@@ -197,6 +205,7 @@ void TestProductPicker::rowsOfTheTable()
     QFETCH(QSize, photoSize);
     QFETCH(QString, unknownMessage);
     m_w = open(preset(window));
+    dropDown();
     Query *q = m_w->picker->QProdutos;
     q->fetchAll();
     QList<int> codes;
@@ -229,7 +238,7 @@ void TestProductPicker::scanningPicks()
     m_w = open(preset(window));
     leaveCode(QStringLiteral("abc"));  // typed in lower case, matched without regard to case
     QVERIFY(m_messages->shown().isEmpty());
-    QCOMPARE(m_w->picker->DBLCProduto->currentText(), QStringLiteral("BRINCO"));
+    QCOMPARE(m_w->picker->DBLCProduto->shownText(), QStringLiteral("BRINCO"));
     const auto p = m_w->picker->product();
     QVERIFY(p);
     QCOMPARE(p->codigo, 4);
@@ -238,7 +247,7 @@ void TestProductPicker::scanningPicks()
     QVERIFY(!photoShown());  // BRINCO has no photo
     leaveCode(QStringLiteral("111"));
     QCOMPARE(m_w->picker->product()->codigo, 1);
-    QCOMPARE(m_w->picker->DBLCProduto->currentText(), QStringLiteral("ZINCO"));
+    QCOMPARE(m_w->picker->DBLCProduto->shownText(), QStringLiteral("ZINCO"));
     QCOMPARE(photoShown(), window != QLatin1String("labels"));
 }
 
@@ -257,13 +266,14 @@ void TestProductPicker::unknownBarcodeHasNoProduct()
     QFETCH(QString, window);
     QFETCH(QString, message);
     m_w = open(preset(window));
+    dropDown();
     leaveCode(QStringLiteral("111"));
     QCOMPARE(m_w->picker->product()->codigo, 1);
     leaveCode(QStringLiteral("999"));
     QCOMPARE(m_messages->texts(), QStringList{message});
     QCOMPARE(m_w->picker->ECodigo->text(), QStringLiteral("999"));
     QVERIFY(m_w->picker->DBLCProduto->isEmpty());
-    QCOMPARE(m_w->picker->DBLCProduto->currentText(), QString());
+    QCOMPARE(m_w->picker->DBLCProduto->shownText(), QString());
     QVERIFY(!photoShown());
     // The earlier product is still the list's current row, but it is not picked.
     QCOMPARE(m_w->picker->QProdutos->value(QStringLiteral("PRO_CODIGO")).toInt(), 1);
@@ -513,6 +523,38 @@ void TestProductPicker::knownBarcodeAfterAFailedConnection()
     QVERIFY(picked);
     QCOMPARE(picked->codigo, 1);
     QVERIFY(m_messages->shown().isEmpty());
+}
+
+// The list of products is read when the user drops it down or keys in it,
+// not when the window opens or a barcode is scanned; made current again (as
+// after a save), it is read anew when next used, with what other desktops
+// stored meanwhile.
+void TestProductPicker::listReadWhenUsed()
+{
+    QFETCH(QString, window);
+    m_w = open(preset(window));
+    m_w->picker->abrirProdutos();
+    Query *list = m_w->picker->QProdutos;
+    QVERIFY(!list->isActive());
+    leaveCode(QStringLiteral("222"));
+    QCOMPARE(m_w->picker->product()->codigo, 2);
+    QVERIFY(!list->isActive());
+
+    m_w->picker->DBLCProduto->setFocus();
+    QTest::keyClick(m_w->picker->DBLCProduto, Qt::Key_Down);
+    QVERIFY(list->isActive());
+    list->fetchAll();
+    QCOMPARE(list->rowCount(), 4);
+
+    m_db->executeFromOtherConnection({QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO, PRO_CODIGOFOR) values (5, 'COLAR', '555')")});
+    dropDown();
+    list->fetchAll();
+    QCOMPARE(list->rowCount(), 4);  // read already: as it was
+    m_w->picker->abrirProdutos();
+    QVERIFY(!list->isActive());
+    dropDown();
+    list->fetchAll();
+    QCOMPARE(list->rowCount(), 5);
 }
 
 QTEST_MAIN(TestProductPicker)
