@@ -91,11 +91,16 @@ QString SettlementReceipt::title(int sale) { return QStringLiteral("Comprovante 
 
 Report &SettlementReceipt::open(int sale)
 {
+    Query statement(QSaida.database(), QSaida.transaction());
+    return open(sale, Commission::ofSale(statement, sale));
+}
+
+Report &SettlementReceipt::open(int sale, const std::optional<Commission::Booked> &commission)
+{
     QSaida.close();
     QSaida.setParam(QStringLiteral("cod"), sale);
     QSaida.open();
-    Query statement(QSaida.database(), QSaida.transaction());
-    m_commission = Commission::ofSale(statement, sale);
+    m_commission = commission;
     if (m_commission && QSaida.currentRow() >= 0) {
         Currency net = Currency::fromDouble(QSaida.value(QStringLiteral("SAI_VALOR")).toDouble());
         net -= m_commission->value;

@@ -15,6 +15,8 @@ public:
 
     // Opens the sale: the receipt is ready to be laid out. Throws DbError.
     Report &open(int sale);
+    // The same, with the commission the sale is known to have booked.
+    Report &open(int sale, const std::optional<Commission::Booked> &commission);
 
     // The name the preview, the printer job and the PDF offered take.
     static QString title(int sale);

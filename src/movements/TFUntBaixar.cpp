@@ -242,8 +242,11 @@ SaveMark::Outcome TFUntBaixar::baixa()
     const QString vendido = QStringLiteral("INSERT INTO SAIDA_PRO (SAI_CODIGO, SAP_QTDE, SAP_VLUNIT, PRO_CODIGO)\n"
                                            "VALUES (:SAI_CODIGO, :SAP_QTDE, :SAP_VLUNIT, :PRO_CODIGO)");
 
+    // The kit's commission is booked with the sale, in the same batch.
+    const std::optional<int> percent = Commission::ofKit(*QConsulta, kit);
     QConsulta->setSql(QStringLiteral("select coalesce(max(SAI_CODIGO),0)+1 as novo from saida"));
     int sale = NextCode::read(*QConsulta);
+    std::optional<Commission::Booked> commission;
     // Another desktop settling another kit may take the code meanwhile: the next one serves.
     for (int attempt = 1;; ++attempt) {
         // The sale first: a code taken stops the batch before anything is written.
@@ -281,6 +284,8 @@ SaveMark::Outcome TFUntBaixar::baixa()
                          {QStringLiteral("SAP_VLUNIT"), RMDAbaItens->value(row, vlunit)},
                          {QStringLiteral("PRO_CODIGO"), RMDAbaItens->value(row, produto)}});
         }
+        if (percent)
+            commission = Commission::addTo(m_batch, sale, *percent, total);
         m_mark.write(m_batch, QStringLiteral("SAIDA"), sale);
         std::optional<int> stopped;
         try {
@@ -298,9 +303,10 @@ SaveMark::Outcome TFUntBaixar::baixa()
             throw DbError(QStringLiteral("Os códigos de saída seguintes foram usados em outros computadores."));
         sale = qMax(sale + 1, NextCode::read(*QConsulta));
     }
-    // With the sale written, its commission in the same transaction: both or neither.
-    Commission::record(*QConsulta, sale, kit, total);
+    m_booked.reset();
     const SaveMark::Outcome outcome = m_mark.commit();
+    if (outcome.state == SaveMark::Outcome::State::Stored)
+        m_booked = Booked{sale, commission};
     if (outcome.state == SaveMark::Outcome::State::Unknown) {
         m_lostToken = outcome.token;
         m_lostSupply = supply;
@@ -370,7 +376,8 @@ void TFUntBaixar::mostraRecibo(int sale)
 {
     try {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        Report &receipt = recibo.open(sale);
+        // The commission this window booked for the sale is not read back.
+        Report &receipt = m_booked && m_booked->sale == sale ? recibo.open(sale, m_booked->commission) : recibo.open(sale);
         QGuiApplication::restoreOverrideCursor();
         ReportViewer::present(this, SettlementReceipt::title(sale), receipt);
     } catch (const DbError &e) {

@@ -78,6 +78,12 @@ private:
     HeaderItems *m_itens;
     WriteBatch m_batch;  // the updates and inserts of the settlement, sent together
     SaveMark m_mark;
+    struct Booked
+    {
+        int sale;
+        std::optional<Commission::Booked> commission;
+    };
+    std::optional<Booked> m_booked;  // by the last settlement written
     QString m_lostToken;    // a settlement whose commit lost its answer
     QVariant m_lostSupply;  // and the supply it settled
     bool m_ativada = false;

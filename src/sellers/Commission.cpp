@@ -2,6 +2,7 @@
 
 #include "DisplayFormat.h"
 #include "Query.h"
+#include "WriteBatch.h"
 
 #include <cmath>
 
@@ -91,17 +92,15 @@ void Commission::setForKit(Query &statement, const QVariant &kit, std::optional<
     statement.exec();
 }
 
-void Commission::record(Query &statement, int sale, const QVariant &kit, Currency total)
+Commission::Booked Commission::addTo(WriteBatch &batch, int sale, int hundredths, Currency total)
 {
-    const std::optional<int> percent = ofKit(statement, kit);
-    if (!percent)
-        return;
-    statement.setSql(QStringLiteral("insert into SAIDA_COMISSAO (SAI_CODIGO, SCO_PERCENTUAL, SCO_VALOR)"
-                                    " values (:sai_codigo, :percentual, :valor)"));
-    statement.setParam(QStringLiteral("sai_codigo"), sale);
-    statement.setParam(QStringLiteral("percentual"), twoDecimals(*percent));
-    statement.setParam(QStringLiteral("valor"), twoDecimals(cents(of(total, *percent))));
-    statement.exec();
+    const Booked booked{hundredths, fromCents(cents(of(total, hundredths)))};
+    batch.add(QStringLiteral("insert into SAIDA_COMISSAO (SAI_CODIGO, SCO_PERCENTUAL, SCO_VALOR)"
+                             " values (:sai_codigo, :percentual, :valor)"),
+              {{QStringLiteral("sai_codigo"), sale},
+               {QStringLiteral("percentual"), twoDecimals(hundredths)},
+               {QStringLiteral("valor"), twoDecimals(cents(booked.value))}});
+    return booked;
 }
 
 std::optional<Commission::Booked> Commission::ofSale(Query &statement, int sale)

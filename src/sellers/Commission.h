@@ -7,6 +7,7 @@
 #include <optional>
 
 class Query;
+class WriteBatch;
 
 // The seller's share of what her kit sold. A kit's percentage goes from 0 to
 // 100 with two decimals and is held in hundredths of a percent; the value of a
@@ -40,9 +41,10 @@ public:
     static std::optional<int> ofKit(Query &statement, const QVariant &kit);
     // Gives the kit a percentage, or takes it away (nothing).
     static void setForKit(Query &statement, const QVariant &kit, std::optional<int> hundredths);
-    // Books the commission of a settlement's sale when the kit has a
-    // percentage, in the transaction that writes the sale: both or neither.
-    static void record(Query &statement, int sale, const QVariant &kit, Currency total);
+    // Books the commission of a settlement's sale at the kit's percentage, a
+    // statement of the batch that writes the sale: both or neither. Returns
+    // what it books.
+    static Booked addTo(WriteBatch &batch, int sale, int hundredths, Currency total);
     // What the sale booked; nothing for a kit without a commission.
     static std::optional<Booked> ofSale(Query &statement, int sale);
 };

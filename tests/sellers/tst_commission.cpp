@@ -6,6 +6,7 @@
 #include "Schema.h"
 #include "TestDatabase.h"
 #include "Transaction.h"
+#include "WriteBatch.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -108,7 +109,12 @@ void TestCommission::keptAndBookedInTheCallersTransaction()
         q.setParam(QStringLiteral("v"), double(ticks) / Currency::kScale);
         q.setParam(QStringLiteral("k"), kit);
         q.exec();
-        Commission::record(q, code, kit, Currency::fromTicks(ticks));
+        if (const std::optional<int> percent = Commission::ofKit(q, kit)) {
+            WriteBatch batch(&t.db(), &t.tr());
+            const Commission::Booked booked = Commission::addTo(batch, code, *percent, Currency::fromTicks(ticks));
+            QCOMPARE(booked.hundredths, *percent);
+            QCOMPARE(batch.run(), std::nullopt);
+        }
     };
     sale(1, 1, 25000);  // 33.33% of 2.50
     sale(2, 2, 25000);  // no commission
