@@ -494,6 +494,8 @@ void TestAbastecer::keysAloneAcrossASave()
         pressKeys(entries[i]);
         const QString notReady = notReadyForTheNextItem(m_w->picker);
         QVERIFY2(notReady.isEmpty(), qPrintable(notReady));
+        // A scan's item joins the list once its photo is in, when the window is idle.
+        QTRY_COMPARE(m_w->RMDAbaItens->rowCount(), int(saved[i].size()));
         pressKeys({QStringLiteral("<Alt+S>")});
         QVERIFY2(m_messages->shown().isEmpty(), qPrintable(m_messages->lastText()));
         QCOMPARE(storedItems(4 + i), saved[i]);
