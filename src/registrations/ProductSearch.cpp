@@ -16,6 +16,9 @@ constexpr int kFewWords = 32;
 // tries the text on them (the index's first, as they were written), to tell
 // how soon reading along the index meets a screen of rows.
 constexpr int kCounted = 1000;
+// The descriptions from the text's start tried on the text, to tell how soon
+// reading them in order meets a screen of rows.
+constexpr int kSampledFromStart = 200;
 // The pieces weighed; the text's further pieces narrow the list through LIKE.
 constexpr int kWeighedNeeds = 4;
 // Rows of the first page of a list read page by page (a screen and more), and
@@ -230,9 +233,10 @@ ProductSearch::Plain ProductSearch::lookUpPlain(const QString &text, const QStri
 }
 
 // The words of each piece of the text, with what it takes to read their
-// products, and whether a product has the barcode: one request.
+// products; the text's hits among the first descriptions from its start; and
+// whether a product has the barcode: one request.
 QList<ProductSearch::Need> ProductSearch::lookUpNeeds(const QString &pattern, const QString &start, const QString &barcode,
-                                                      bool *barcodeFound)
+                                                      bool *barcodeFound, Need *fromStart)
 {
     const QList<WordNeed> needs = wordNeeds(pattern).mid(0, kWeighedNeeds);
     // Rows: the need, a word and its count when the index was built; then,
@@ -253,6 +257,10 @@ QList<ProductSearch::Need> ProductSearch::lookUpNeeds(const QString &pattern, co
                      .arg(kCounted + 1)
                      .arg(productsOf(kind, i));
     }
+    parts << QStringLiteral("select -2, null, null, count(*), coalesce(sum(iif(s.d like :desc, 1, 0)), 0)"
+                            " from (select first %1 p.pro_descricao as d from PRODUTOS p"
+                            " where p.pro_descricao starting with :inicio order by p.pro_descricao) s")
+                 .arg(kSampledFromStart);
     parts << QStringLiteral("select -1, null, null,"
                             " (select count(*) from (select first 1 1 as x from PRODUTOS where pro_codigofor = :codigofor)), null"
                             " from rdb$database");
@@ -268,8 +276,13 @@ QList<ProductSearch::Need> ProductSearch::lookUpNeeds(const QString &pattern, co
     QList<int> rows(needs.size(), 0);
     for (int r = 0; r < m_needs->rowCount(); ++r) {
         const int i = m_needs->value(r, 0).toInt();
-        if (i < 0) {
+        if (i == -1) {
             *barcodeFound = m_needs->value(r, 3).toInt() > 0;
+            continue;
+        }
+        if (i == -2) {
+            fromStart->counted = m_needs->value(r, 3).toInt();
+            fromStart->hits = m_needs->value(r, 4).toInt();
             continue;
         }
         Need &need = found[i];
@@ -337,15 +350,19 @@ void ProductSearch::prepareWords(Query &list, const QString &pattern, const QStr
 {
     const QString start = literalStart(pattern);
     bool barcodeFound = false;
-    const QList<Need> needs = lookUpNeeds(pattern, start, barcode, &barcodeFound);
+    Need fromStart;
+    const QList<Need> needs = lookUpNeeds(pattern, start, barcode, &barcodeFound, &fromStart);
     list.setParam(QStringLiteral("inicio"), start);
 
     // The cheapest way to the first screen: a need's products all read and
     // sorted, or read along the word index until a screen of them matches
-    // (which a barcode's product, outside the index, cannot join).
+    // (which a barcode's product, outside the index, cannot join); or the
+    // descriptions read in order from the text's start, when the text is so
+    // common among them that a screen comes at once.
     const Need *chosen = nullptr;
     bool sorted = true;
-    double cheapest = std::numeric_limits<double>::infinity();
+    double cheapest = fromStart.hits > 0 && !barcodeFound ? kScreenRows * fromStart.counted / fromStart.hits * kIndexedRow
+                                                          : std::numeric_limits<double>::infinity();
     for (const Need &need : needs) {
         if (need.tooMany)
             continue;
@@ -435,9 +452,9 @@ void ProductSearch::prepareWords(Query &list, const QString &pattern, const QStr
         return;
     }
 
-    // No piece has few enough words: the descriptions are read, from the
-    // text's start when it has one.
-    if (!barcodeFound && !start.isEmpty()) {
+    // The descriptions in order, from the text's start when it has one: the
+    // cheapest way, or no piece has few enough words.
+    if (!barcodeFound && (!start.isEmpty() || fromStart.hits > 0)) {
         m_way = Way::AnchoredPrefix;
         list.setSql(alongDescriptions(QStringLiteral("inicio"), QStringLiteral(" and p.pro_descricao like :desc")));
         readInPages(list, start);

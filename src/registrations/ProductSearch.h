@@ -41,7 +41,7 @@ public:
         Word,            // one word's products, along the word index
         Merged,          // the products of a piece's words, each along the word index, merged page by page
         BarcodeOnly,     // a piece no word holds: only the barcode can match
-        AnchoredPrefix,  // the text before its first wildcard, along the description index
+        AnchoredPrefix,  // from the text before its first wildcard (or the first description), along the description index
         Like,            // the LIKE statement as it stands
     };
     Q_ENUM(Way)
@@ -66,7 +66,8 @@ private:
         int prefixRows;
     };
     Plain lookUpPlain(const QString &text, const QString &barcode);
-    QList<Need> lookUpNeeds(const QString &pattern, const QString &start, const QString &barcode, bool *barcodeFound);
+    QList<Need> lookUpNeeds(const QString &pattern, const QString &start, const QString &barcode, bool *barcodeFound,
+                            Need *fromStart);
     void prepareWords(Query &list, const QString &pattern, const QString &barcode);
 
     Query *m_plain;

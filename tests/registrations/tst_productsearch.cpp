@@ -184,16 +184,16 @@ void TestProductSearch::sameRowsAsLike_data()
     QTest::newRow("underscore") << "COLAR_" << Way::Sorted << 3 << false;
     QTest::newRow("percent at the end") << "ÂN%" << Way::Sorted << 1 << false;
     QTest::newRow("one word, many products") << "%PRATA" << Way::Word << 1102 << false;
-    QTest::newRow("several words: the longest is read") << "%PRATA 925 REF 1" << Way::Word << 444 << false;
-    QTest::newRow("a word after the start of the description") << "TIARA%925 REF 1" << Way::Word << 444 << false;
-    QTest::newRow("piece of two words, many products") << "%TIAR" << Way::Merged << 1101 << false;
+    QTest::newRow("several words, common from the first description: read in order") << "%PRATA 925 REF 1" << Way::AnchoredPrefix << 444 << false;
+    QTest::newRow("a word after the start, common from that start") << "TIARA%925 REF 1" << Way::AnchoredPrefix << 444 << false;
+    QTest::newRow("piece of two words, many products") << "%TIAR" << Way::AnchoredPrefix << 1101 << false;
     QTest::newRow("many products and a barcode alike") << "%TIARA" << Way::Like << 1101 << false;
     QTest::newRow("a piece no word holds") << "%QQQ" << Way::BarcodeOnly << 1 << false;
-    QTest::newRow("pieces many words hold") << "T%1" << Way::Merged << 533 << false;
-    QTest::newRow("pieces many words hold, after a start") << "T%1%0" << Way::Merged << 83 << false;
+    QTest::newRow("pieces many words hold") << "T%1" << Way::AnchoredPrefix << 533 << false;
+    QTest::newRow("pieces many words hold, after a start") << "T%1%0" << Way::AnchoredPrefix << 83 << false;
     QTest::newRow("pieces too many words hold, after a start") << "1%0" << Way::AnchoredPrefix << 2 << false;
-    QTest::newRow("percent alone") << "%" << Way::Like << 1135 << false;
-    QTest::newRow("underscore alone") << "_" << Way::Like << 1134 << false;
+    QTest::newRow("percent alone: every description from the first") << "%" << Way::AnchoredPrefix << 1135 << false;
+    QTest::newRow("underscore alone") << "_" << Way::AnchoredPrefix << 1134 << false;
 
     // Common words joined by "%", a start then a word, a piece inside words:
     // on words that come together (or hardly ever in that order), each piece
@@ -206,7 +206,7 @@ void TestProductSearch::sameRowsAsLike_data()
     QTest::newRow("a piece inside words, then a word") << "%ORA%OURO" << Way::Merged << 359 << true;
     QTest::newRow("a word that ends a word, then words") << "%VERDE FOLHEADO A OURO" << Way::Word << 191 << true;
     QTest::newRow("three common words") << "%ZIRCÔNIA%AZUL%OURO" << Way::Sorted << 60 << true;
-    QTest::newRow("a piece of too many words") << "%M00" << Way::Like << 45 << true;
+    QTest::newRow("a piece of too many words") << "%M00" << Way::AnchoredPrefix << 45 << true;
 }
 
 void TestProductSearch::sameRowsAsLike()
