@@ -82,21 +82,6 @@ constexpr long isc_no_priv = 335544352;
 constexpr long isc_login = 335544472;
 constexpr long isc_network_error = 335544721;
 constexpr long isc_instance_conflict = 335545107;
-// The connection to a server broke under an attachment.
-constexpr long isc_net_read_err = 335544726;
-constexpr long isc_net_write_err = 335544727;
-constexpr long isc_lost_db_connection = 335544741;
-constexpr long isc_att_shutdown = 335544856;
-
-bool connectionBroke(const DbError &e)
-{
-    for (long code : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection, isc_att_shutdown}) {
-        if (e.hasCode(code))
-            return true;
-    }
-    return false;
-}
-
 // Why the database cannot be reached, in the user's words, where it is known.
 QString reason(const QString &connection, const QString &user, const DbError &e)
 {
@@ -370,7 +355,7 @@ void Database::run(const std::function<void()> &request)
     } catch (const DbError &e) {
         // A server restarted or a network that dropped the connection: the
         // attachment is let go of, and the next request attaches anew.
-        if (!m_attachment || m_losing || !connectionBroke(e))
+        if (!m_attachment || m_losing || !e.isLinkFailure())
             throw;
         lose();
         throw DbError::unreachable(QStringLiteral("A conexão com o servidor do banco de dados %1 foi interrompida. "
