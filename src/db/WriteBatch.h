@@ -21,7 +21,7 @@ class Transaction;
 // places) travel packed as text that a loop of the block reads back exactly:
 // about a thousand item rows to a block. On the embedded engine, where
 // a call costs microseconds and compiling a block costs more than it saves,
-// each runs as a statement prepared once per batch. Either way the values go
+// each runs as a statement of its own, prepared once per attachment. Either way the values go
 // as parameters, never into the text, and the statements run in order.
 //
 // In a block a value is declared with the type it has here (an int as
@@ -50,10 +50,11 @@ public:
     int size() const { return int(m_steps.size()); }
 
     // Runs every statement added, in order, in the transaction, and empties
-    // the batch. A check that fails stops the batch there: nothing after it
-    // runs, the statement checked is undone, what ran before it stays (for
-    // the caller to roll back or to build on), and its step is returned;
-    // nothing is returned when every check held. An error of the engine is
+    // the batch. A check that fails stops the batch there and its step is
+    // returned: nothing after it runs; what ran before it stays, and so does
+    // the statement checked, but for one stopped by a conflict, which wrote
+    // nothing (for the caller to roll back, or to build on when the first
+    // step stopped); nothing is returned when every check held. An error of the engine is
     // thrown as the statement's own (DbError): nothing after it runs, and
     // what ran before it may be undone with it (the rest of its block), so
     // the caller rolls back.
@@ -76,8 +77,8 @@ private:
     std::optional<int> runEach();
     std::optional<int> runBlocks();
     using Prepared = std::map<QString, std::unique_ptr<Query>>;  // by text
-    // The statement prepared for this run only: a trigger or table changed
-    // since the last one is compiled in anew.
+    // One query per text for this run; its statement comes from those the
+    // database keeps, and goes back to them.
     Query &prepared(const Statement &s, Prepared &queries);
 
     Database *m_db;

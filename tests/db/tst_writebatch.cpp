@@ -31,7 +31,7 @@ private slots:
     void checkInARunStopsAtItsRow();
 
 private:
-    Rows ids() const;  // in the batch's transaction
+    Rows ids(const QString &column = QStringLiteral("ID")) const;  // a column of every row, in the batch's transaction
     std::unique_ptr<TestDatabase> m_db;
 };
 
@@ -51,10 +51,10 @@ void TestWriteBatch::init()
 
 void TestWriteBatch::cleanup() { m_db.reset(); }
 
-Rows TestWriteBatch::ids() const
+Rows TestWriteBatch::ids(const QString &column) const
 {
     Query q(&m_db->db(), &m_db->tr());
-    q.setSql(QStringLiteral("select ID from LOTE order by ID"));
+    q.setSql(QStringLiteral("select %1 from LOTE order by ID").arg(column));
     q.open();
     q.fetchAll();
     Rows rows;
@@ -109,23 +109,32 @@ void TestWriteBatch::failedCheckStopsTheBatch_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<bool>("stops");
     QTest::addColumn<Rows>("after");  // the rows in the transaction afterwards
+    QTest::addColumn<Rows>("inteiro");  // and their INTEIRO
 
     const Rows stopped{{1}, {2}};
     const Rows ran{{1}, {2}, {3}};
-    QTest::newRow("one row changed") << "update LOTE set INTEIRO = 0 where ID = :v" << int(Check::OneRow) << QVariant(2) << false << ran;
-    QTest::newRow("no row changed") << "update LOTE set INTEIRO = 0 where ID = :v" << int(Check::OneRow) << QVariant(9) << true << stopped;
-    QTest::newRow("two rows changed") << "update LOTE set INTEIRO = 0 where ID <= :v" << int(Check::OneRow) << QVariant(2) << true << stopped;
-    QTest::newRow("key free") << "insert into LOTE (ID) values (:v)" << int(Check::NoConflict) << QVariant(4) << false << Rows{{1}, {2}, {3}, {4}};
-    QTest::newRow("key taken") << "insert into LOTE (ID) values (:v)" << int(Check::NoConflict) << QVariant(2) << true << stopped;
+    const Rows untouched{{QVariant()}, {20}};
+    const Rows untouchedAndLast{{QVariant()}, {20}, {QVariant()}};
+    QTest::newRow("one row changed") << "update LOTE set INTEIRO = 0 where ID = :v" << int(Check::OneRow) << QVariant(2) << false << ran
+                                     << Rows{{QVariant()}, {0}, {QVariant()}};
+    QTest::newRow("no row changed") << "update LOTE set INTEIRO = 0 where ID = :v" << int(Check::OneRow) << QVariant(9) << true << stopped
+                                    << untouched;
+    // The statement checked stands, for the caller to roll back.
+    QTest::newRow("two rows changed") << "update LOTE set INTEIRO = 0 where ID <= :v" << int(Check::OneRow) << QVariant(2) << true << stopped
+                                      << Rows{{0}, {0}};
+    QTest::newRow("key free") << "insert into LOTE (ID) values (:v)" << int(Check::NoConflict) << QVariant(4) << false << Rows{{1}, {2}, {3}, {4}}
+                              << Rows{{QVariant()}, {20}, {QVariant()}, {QVariant()}};
+    QTest::newRow("key taken") << "insert into LOTE (ID) values (:v)" << int(Check::NoConflict) << QVariant(2) << true << stopped << untouched;
     QTest::newRow("condition true, the earlier row seen") << "exists (select 1 from LOTE where ID = :v)" << int(Check::Holds) << QVariant(1)
-                                                          << false << ran;
-    QTest::newRow("condition false") << "(select count(*) from LOTE) = :v" << int(Check::Holds) << QVariant(5) << true << stopped;
-    QTest::newRow("condition unknown") << ":v = 1" << int(Check::Holds) << QVariant() << true << stopped;
-    QTest::newRow("no check") << "update LOTE set INTEIRO = 0 where ID = :v" << int(Check::None) << QVariant(9) << false << ran;
+                                                          << false << ran << untouchedAndLast;
+    QTest::newRow("condition false") << "(select count(*) from LOTE) = :v" << int(Check::Holds) << QVariant(5) << true << stopped << untouched;
+    QTest::newRow("condition unknown") << ":v = 1" << int(Check::Holds) << QVariant() << true << stopped << untouched;
+    QTest::newRow("no check") << "update LOTE set INTEIRO = 0 where ID = :v" << int(Check::None) << QVariant(9) << false << ran
+                              << untouchedAndLast;
 }
 
 // The step checked stops the batch when its check fails: what ran before it
-// stays in the transaction, nothing after it runs.
+// stays in the transaction, nothing after it runs, and nothing is committed.
 void TestWriteBatch::failedCheckStopsTheBatch()
 {
     QFETCH(QString, sql);
@@ -133,6 +142,7 @@ void TestWriteBatch::failedCheckStopsTheBatch()
     QFETCH(QVariant, value);
     QFETCH(bool, stops);
     QFETCH(Rows, after);
+    QFETCH(Rows, inteiro);
     WriteBatch batch(&m_db->db(), &m_db->tr());
     const QString insert = QStringLiteral("insert into LOTE (ID) values (:id)");
     QCOMPARE(batch.add(insert, {{QStringLiteral("id"), 1}}), 0);
@@ -140,6 +150,7 @@ void TestWriteBatch::failedCheckStopsTheBatch()
     QCOMPARE(batch.add(insert, {{QStringLiteral("id"), 3}}), 2);
     QCOMPARE(batch.run(), stops ? std::optional<int>(1) : std::nullopt);
     QCOMPARE(ids(), after);
+    QCOMPARE(ids(QStringLiteral("INTEIRO")), inteiro);
     QCOMPARE(m_db->scalarFromOtherConnection(QStringLiteral("select INTEIRO from LOTE where ID = 2")), QVariant(20));
 }
 
