@@ -39,10 +39,12 @@ void Query::setParam(const QString &name, const QVariant &value) { m_params.inse
 
 QVariant Query::param(const QString &name) const { return m_params.value(name.toUpper()); }
 
-QStringList Query::paramNames() const
+QStringList Query::paramNames() const { return paramNames(m_sql); }
+
+QStringList Query::paramNames(const QString &sql)
 {
     QStringList names;
-    rewriteParams(m_sql, &names);
+    rewriteParams(sql, &names);
     names.removeDuplicates();
     return names;
 }
@@ -345,13 +347,11 @@ QVariant Query::rowValue(const QString &name, const Row &row, const Row &old) co
     return (isOld ? old : row).value(column);
 }
 
-int Query::postInto(WriteBatch &batch)
+void Query::postInto(WriteBatch &batch)
 {
     m_postInto = &batch;
-    m_postedStep = -1;
     const auto done = qScopeGuard([this] { m_postInto = nullptr; });
     post();
-    return m_postedStep;
 }
 
 DbError Query::whyNotPosted() { return changedOrRemoved(m_postedOld); }
@@ -371,7 +371,7 @@ void Query::doPost(State state, Row &row, const Row &old)
         for (const QString &name : std::as_const(names))
             values.insert(name, rowValue(name, row, old));
         using Check = WriteBatch::Check;
-        m_postedStep = m_postInto->add(sql, values, guarded ? Check::OneRow : state == State::Insert ? Check::NoConflict : Check::None);
+        m_postInto->add(sql, values, guarded ? Check::OneRow : state == State::Insert ? Check::NoConflict : Check::None);
         m_postedOld = old;
         return;
     }

@@ -37,6 +37,8 @@ public:
     void setParam(const QString &name, const QVariant &value);
     QVariant param(const QString &name) const;
     QStringList paramNames() const;
+    // The :name parameters of a statement, each once, in order of appearance.
+    static QStringList paramNames(const QString &sql);
 
     // Runs a statement that returns no rows (or only its first row is wanted).
     void exec();
@@ -63,8 +65,8 @@ public:
     // meanwhile stops (WriteBatch::Check::NoConflict), or its update, which
     // stops the batch when the row changed or was deleted since it was read
     // (Check::OneRow, with the version guard). The row is not read back; it
-    // is in Browse as after post(). Returns the statement's step.
-    int postInto(WriteBatch &batch);
+    // is in Browse as after post().
+    void postInto(WriteBatch &batch);
     // After the batch stopped at the step of an update posted into it: the
     // row changed or deleted by another connection, as the error to throw.
     DbError whyNotPosted();
@@ -120,7 +122,6 @@ private:
     QString m_insertSql, m_updateSql, m_deleteSql, m_refreshSql;
     bool m_versionGuard = false;  // the update and delete check the record version
     WriteBatch *m_postInto = nullptr;  // where post() puts its statement, while postInto() runs
-    int m_postedStep = -1;
     Row m_postedOld;
     std::unique_ptr<QueryStatement> m_main;
     std::map<QString, std::unique_ptr<QueryStatement>> m_rowStatements;

@@ -421,10 +421,7 @@ int WriteBatch::add(const QString &sql, const QVariantHash &values, Check check)
     const QString key = QString::number(int(check)) + QLatin1Char(' ') + sql;
     auto it = m_statementIndex.find(key);
     if (it == m_statementIndex.end()) {
-        Statement s{sql, check, {}};
-        Query::rewriteParams(sql, &s.names);
-        s.names.removeDuplicates();
-        m_statements.append(s);
+        m_statements.append({sql, check, Query::paramNames(sql)});
         it = m_statementIndex.insert(key, int(m_statements.size()) - 1);
     }
     QHash<QString, QVariant> byName;

@@ -8,13 +8,14 @@
 #include "NextCode.h"
 #include "Query.h"
 #include "Transaction.h"
+#include "WriteBatch.h"
 
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QWidget>
 
 HeaderItems::HeaderItems(Query *header, const QString &keyField, MemoryTable *items, QObject *parent)
-    : QObject(parent), m_header(header), m_key(keyField), m_items(items), m_batch(header->database(), header->transaction()),
+    : QObject(parent), m_header(header), m_key(keyField), m_items(items),
       m_mark(header->database(), header->transaction())
 {
     // Statements of their own, so each stays prepared across headers and items.
@@ -32,9 +33,7 @@ void HeaderItems::setItemSql(const ItemSql &sql)
     m_load->setSql(sql.select);
     m_removeSql = sql.remove;
     m_insertSql = sql.insert.join(QLatin1Char('\n'));
-    m_insertParams.clear();
-    Query::rewriteParams(m_insertSql, &m_insertParams);
-    m_insertParams.removeDuplicates();
+    m_insertParams = Query::paramNames(m_insertSql);
 }
 
 int HeaderItems::nextCode() { return NextCode::read(*m_next); }
@@ -154,17 +153,18 @@ SaveMark::Outcome HeaderItems::write(bool &codeTaken)
         columns.append(p.compare(m_key, Qt::CaseInsensitive) == 0 ? -1 : m_items->field(p).column());
     // The header first: when its code is taken or it changed meanwhile,
     // nothing else is written. Its step is the only one checked.
-    m_header->postInto(m_batch);
+    WriteBatch batch(m_header->database(), tr);
+    m_header->postInto(batch);
     const int code = m_header->value(m_key).toInt();
-    m_batch.add(m_removeSql, {{m_key, code}});
+    batch.add(m_removeSql, {{m_key, code}});
     for (int row = 0; row < m_items->rowCount(); ++row) {
         QVariantHash values;
         for (int i = 0; i < m_insertParams.size(); ++i)
             values.insert(m_insertParams[i], columns[i] < 0 ? QVariant(code) : m_items->value(row, columns[i]));
-        m_batch.add(m_insertSql, values);
+        batch.add(m_insertSql, values);
     }
-    m_mark.write(m_batch, m_table, code);
-    if (m_batch.run()) {
+    m_mark.write(batch, m_table, code);
+    if (batch.run()) {
         if (!inserting)
             throw m_header->whyNotPosted();
         codeTaken = true;

@@ -3,7 +3,6 @@
 #include "DataSet.h"
 #include "SaveMark.h"
 #include "WindowFrame.h"
-#include "WriteBatch.h"
 
 #include <QList>
 #include <QObject>
@@ -139,7 +138,6 @@ private:
     QString m_key;
     MemoryTable *m_items;
     Query *m_load;
-    WriteBatch m_batch;
     Query *m_next = nullptr;
     QString m_table;
     SaveMark m_mark;

@@ -19,6 +19,7 @@
 #include "Transaction.h"
 #include "UpperCaseLineEdit.h"
 #include "WindowFrame.h"
+#include "WriteBatch.h"
 
 #include <QCursor>
 #include <QDate>
@@ -39,7 +40,7 @@ QDateTime hoje() { return QDateTime(QDate::currentDate(), QTime(0, 0)); }
 }  // namespace
 
 TFUntBaixar::TFUntBaixar(Database *db, Transaction *tr, QWidget *parent)
-    : QDialog(parent), recibo(db, tr), m_tr(tr), m_batch(db, tr), m_mark(db, tr)
+    : QDialog(parent), recibo(db, tr), m_tr(tr), m_mark(db, tr)
 {
     setObjectName(QStringLiteral("TFUntBaixar"));
     setWindowTitle(QStringLiteral("Baixar"));
@@ -247,10 +248,11 @@ SaveMark::Outcome TFUntBaixar::baixa()
     QConsulta->setSql(QStringLiteral("select coalesce(max(SAI_CODIGO),0)+1 as novo from saida"));
     int sale = NextCode::read(*QConsulta);
     std::optional<Commission::Booked> commission;
+    WriteBatch batch(m_tr->database(), m_tr);  // the updates and inserts of the settlement, sent together
     // Another desktop settling another kit may take the code meanwhile: the next one serves.
     for (int attempt = 1;; ++attempt) {
         // The sale first: a code taken stops the batch before anything is written.
-        const int saleStep = m_batch.add(saida,
+        const int saleStep = batch.add(saida,
                                          {{QStringLiteral("cod"), sale},
                                           {QStringLiteral("sai_data"), hoje()},
                                           {QStringLiteral("sai_valor"), total.toDouble()},
@@ -260,36 +262,36 @@ SaveMark::Outcome TFUntBaixar::baixa()
         // every item still as they were read (their record versions), no item
         // added since. Another desktop's change, settlement or save in
         // progress touches no row here, and nothing is written.
-        m_batch.add(baixado,
+        batch.add(baixado,
                     {{QStringLiteral("dt"), hoje()}, {QStringLiteral("aba_codigo"), supply}, {QStringLiteral("versao"), version}},
                     WriteBatch::Check::OneRow);
         for (int row = 0; row < RMDAbaItens->rowCount(); ++row) {
-            m_batch.add(devolucao,
+            batch.add(devolucao,
                         {{QStringLiteral("qtde"), RMDAbaItens->value(row, devolvido)},
                          {QStringLiteral("aba_codigo"), RMDAbaItens->value(row, aba)},
                          {QStringLiteral("pro_codigo"), RMDAbaItens->value(row, produto)},
                          {QStringLiteral("versao"), RMDAbaItens->value(row, versao)}},
                         WriteBatch::Check::OneRow);
         }
-        m_batch.add(itens,
+        batch.add(itens,
                     {{QStringLiteral("aba_codigo"), supply}, {QStringLiteral("itens"), RMDAbaItens->rowCount()}},
                     WriteBatch::Check::Holds);
         // The sale's items: every piece that did not come back.
         for (int row = 0; row < RMDAbaItens->rowCount(); ++row) {
             if (sold(row) == 0)
                 continue;
-            m_batch.add(vendido,
+            batch.add(vendido,
                         {{QStringLiteral("SAI_CODIGO"), sale},
                          {QStringLiteral("SAP_QTDE"), sold(row)},
                          {QStringLiteral("SAP_VLUNIT"), RMDAbaItens->value(row, vlunit)},
                          {QStringLiteral("PRO_CODIGO"), RMDAbaItens->value(row, produto)}});
         }
         if (percent)
-            commission = Commission::addTo(m_batch, sale, *percent, total);
-        m_mark.write(m_batch, QStringLiteral("SAIDA"), sale);
+            commission = Commission::addTo(batch, sale, *percent, total);
+        m_mark.write(batch, QStringLiteral("SAIDA"), sale);
         std::optional<int> stopped;
         try {
-            stopped = m_batch.run();
+            stopped = batch.run();
         } catch (const DbError &e) {
             if (e.isLockConflict())
                 throw DbError::changedByOthers();  // being changed there right now

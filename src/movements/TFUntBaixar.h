@@ -2,7 +2,6 @@
 
 #include "SaveMark.h"
 #include "SettlementReceipt.h"
-#include "WriteBatch.h"
 
 #include <QDialog>
 
@@ -76,7 +75,6 @@ private:
 
     Transaction *m_tr;
     HeaderItems *m_itens;
-    WriteBatch m_batch;  // the updates and inserts of the settlement, sent together
     SaveMark m_mark;
     struct Booked
     {

@@ -273,7 +273,6 @@ QList<ProductSearch::Need> ProductSearch::lookUpNeeds(const QString &pattern, co
     m_needs->open();
     m_needs->fetchAll();
     QList<Need> found(needs.size());
-    QList<int> rows(needs.size(), 0);
     for (int r = 0; r < m_needs->rowCount(); ++r) {
         const int i = m_needs->value(r, 0).toInt();
         if (i == -1) {
@@ -291,7 +290,6 @@ QList<ProductSearch::Need> ProductSearch::lookUpNeeds(const QString &pattern, co
             need.counted = m_needs->value(r, 3).toInt();
             need.hits = m_needs->value(r, 4).toInt();
         } else {
-            ++rows[i];
             need.words << word.toString();
             const QVariant built = m_needs->value(r, 2);
             need.built = need.built < 0 || built.isNull() ? -1 : need.built + built.toLongLong();
@@ -299,7 +297,7 @@ QList<ProductSearch::Need> ProductSearch::lookUpNeeds(const QString &pattern, co
     }
     m_needs->close();
     for (int i = 0; i < found.size(); ++i) {
-        found[i].tooMany = rows[i] > kFewWords;
+        found[i].tooMany = found[i].words.size() > kFewWords;
         found[i].words.removeDuplicates();
     }
     return found;
