@@ -236,8 +236,23 @@ void LookupCombo::focusInEvent(QFocusEvent *event)
 
 void LookupCombo::keyPressEvent(QKeyEvent *event)
 {
-    openIfClosed();
     const QString text = event->text();
+    const bool typing = !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    // Only a key that reaches rows reads the list: not Alt on the way to a
+    // button's shortcut, nor Delete, which empties the selection.
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        openIfClosed();
+        break;
+    default:
+        if (typing)
+            openIfClosed();
+    }
     // The arrow keys move among the rows held: the next one is fetched first.
     if (event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown)
         fetchUpTo(currentIndex() + 1);
@@ -249,7 +264,7 @@ void LookupCombo::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (text.isEmpty() || !text.at(0).isPrint() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    if (!typing) {
         QComboBox::keyPressEvent(event);
         return;
     }

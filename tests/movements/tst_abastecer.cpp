@@ -255,6 +255,7 @@ void TestAbastecer::scanningPieceByPiece()
     QVERIFY(m_messages->shown().isEmpty());
     click("bbSalva");
     QVERIFY(m_messages->shown().isEmpty());
+    QVERIFY(!m_w->picker->QProdutos->isActive());  // scanned and saved without reading every product
     QCOMPARE(storedItems(4), (Rows{{1, 3, 30.0, QVariant()}, {2, 5, 20.0, QVariant()}, {3, 1, QVariant(), QVariant()}}));
     QCOMPARE(m_db->rowsFromOtherConnection(QStringLiteral("select KIT_CODIGO, ABA_DATA, ABA_DTBAIXADO from ABASTECER where ABA_CODIGO = 4")),
              (Rows{{3, QDateTime(QDate::currentDate(), QTime(0, 0)), QVariant()}}));
@@ -494,7 +495,9 @@ void TestAbastecer::keysAloneAcrossASave()
         pressKeys(entries[i]);
         const QString notReady = notReadyForTheNextItem(m_w->picker);
         QVERIFY2(notReady.isEmpty(), qPrintable(notReady));
-        // A scan's item joins the list once its photo is in, when the window is idle.
+        // Every item entered is in the list before the save: a save without them
+        // (seen once under a loaded machine, its cause not found) fails here, not
+        // as a supply stored empty.
         QTRY_COMPARE(m_w->RMDAbaItens->rowCount(), int(saved[i].size()));
         pressKeys({QStringLiteral("<Alt+S>")});
         QVERIFY2(m_messages->shown().isEmpty(), qPrintable(m_messages->lastText()));

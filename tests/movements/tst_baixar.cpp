@@ -256,6 +256,7 @@ void TestBaixar::settlement()
     QCOMPARE(m_w->DBLCKit->value().toInt(), 1);
     QCOMPARE(m_w->QAba->rowCount(), 0);
     QCOMPARE(m_w->RMDAbaItens->rowCount(), 0);
+    QVERIFY(!m_w->picker->QProdutos->isActive());
     if (sold.isEmpty())
         QCOMPARE(m_receipts->shown.first().texts(0).filter(QStringLiteral("Saída")).size(), 0);  // no rows: a blank page
 }

@@ -333,6 +333,8 @@ void TestCompras::saveCommitsAndShowsSaved()
     pick(QStringLiteral("444"), 4);
     click("bbSalva");
     QVERIFY(m_messages->shown().isEmpty());
+    // The products picked by their barcodes: their list was never read, nor after the save.
+    QVERIFY(!m_w->picker->QProdutos->isActive());
     // Committed: another desktop sees it at once, header and items.
     QCOMPARE(m_db->rowsFromOtherConnection(QStringLiteral("select COM_CODIGO, COM_VALOR, FOR_CODIGO, COM_DATA from COMPRAS where COM_CODIGO = 3")),
              (QList<QVariantList>{{3, 34.0, 1, QDateTime(QDate::currentDate(), QTime(0, 0))}}));

@@ -533,14 +533,17 @@ void TestProductPicker::listReadWhenUsed()
 {
     QFETCH(QString, window);
     m_w = open(preset(window));
-    m_w->picker->abrirProdutos();
     Query *list = m_w->picker->QProdutos;
     QVERIFY(!list->isActive());
     leaveCode(QStringLiteral("222"));
     QCOMPARE(m_w->picker->product()->codigo, 2);
     QVERIFY(!list->isActive());
 
+    // Keys that reach no row leave it unread: Alt on the way to a shortcut, Delete.
     m_w->picker->DBLCProduto->setFocus();
+    QTest::keyClick(m_w->picker->DBLCProduto, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyClick(m_w->picker->DBLCProduto, Qt::Key_Delete);
+    QVERIFY(!list->isActive());
     QTest::keyClick(m_w->picker->DBLCProduto, Qt::Key_Down);
     QVERIFY(list->isActive());
     list->fetchAll();
