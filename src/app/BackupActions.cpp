@@ -104,7 +104,6 @@ void restore(TFrmPrincipal &principal, const QString &copy)
     dialog.BBParar->setEnabled(false);  // the database's files are being swapped
     const std::optional<BackupError> failure = dialog.run([&](JobControl &control) { kept = job.replace(plan, control); });
     if (failure) {
-        job.discard(plan);
         if (!dialog.interrupted())
             MessageBoxes::error(&principal, QStringLiteral("A cópia não foi restaurada.\n\n") + failure->message());
         return;

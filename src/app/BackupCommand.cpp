@@ -55,13 +55,7 @@ int run(const CommandLine &line)
         const RestoreJob restore(access);
         job.start([&, restore](JobControl &control) {
             const RestoreJob::Plan plan = restore.prepare(line.file(), control);
-            QString kept;
-            try {
-                kept = restore.replace(plan, control);
-            } catch (const BackupError &) {
-                restore.discard(plan);
-                throw;
-            }
+            const QString kept = restore.replace(plan, control);
             done = QStringLiteral("Cópia %1 restaurada no lugar do banco de dados %2.\nO banco de dados anterior foi guardado em %3.\n\n"
                                   "Linhas por tabela:\n%4")
                        .arg(line.file(), access.connection, kept, plan.rows.lines());

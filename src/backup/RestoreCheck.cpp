@@ -6,6 +6,7 @@
 #include "JobControl.h"
 #include "ServiceSession.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
 
@@ -46,9 +47,10 @@ RowCounts RestoreCheck::restore(const QString &copy, const DatabaseAccess &targe
 
     RowCounts restored;
     RowCounts counted;
-    bool made = false;  // the new database exists from the restore's start on
+    bool made = false;  // the new database may exist once the restore is asked for
     try {
         const auto session = target.services();
+        made = true;
         ServiceSession::Exchange exchange;
         exchange.input = [&](int wanted) {
             const QByteArray piece = in.read(wanted);
@@ -57,7 +59,6 @@ RowCounts RestoreCheck::restore(const QString &copy, const DatabaseAccess &targe
         };
         exchange.output = [&](const QByteArray &piece) { restored.read(piece); };
         exchange.proceed = [&] { return !control.isCancelled(); };
-        made = true;
         session->restore(target.location().path(), exchange);
         if (session->stopped())
             throw BackupError(BackupError::Kind::Cancelled, QStringLiteral("Cancelado."));
@@ -82,7 +83,7 @@ RowCounts RestoreCheck::restore(const QString &copy, const DatabaseAccess &targe
             remove(target);
         throw;
     } catch (const DbError &e) {
-        if (!e.hasCode(kExists))  // a file already there is not the restore's to delete
+        if (made && !e.hasCode(kExists))  // a file already there is not the restore's to delete
             remove(target);
         if (copyAtFault(e))
             throw BackupError(BackupError::Kind::NotACopy,
@@ -108,14 +109,18 @@ RowCounts RestoreCheck::restore(const QString &copy, const DatabaseAccess &targe
 
 void RestoreCheck::remove(const DatabaseAccess &target)
 {
-    // A restore just stopped may hold the new database a moment longer.
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    // A restore just stopped may hold the new database a moment longer; a
+    // server out of reach will not drop it however long one waits.
+    const QDeadlineTimer patience(5000);
+    for (;;) {
         try {
             target.open()->drop();
             return;
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
             if (target.location().isLocal() && !QFile::exists(target.location().path()))
                 return;
+            if (e.isUnreachable() || e.isLinkFailure() || patience.hasExpired())
+                break;
         }
         QThread::msleep(250);
     }

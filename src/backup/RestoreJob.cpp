@@ -66,7 +66,12 @@ RestoreJob::Plan RestoreJob::prepare(const QString &copy, JobControl &control) c
 
 QString RestoreJob::replace(const Plan &plan, JobControl &control) const
 {
-    refuseWhileOthersConnected();
+    try {
+        refuseWhileOthersConnected();
+    } catch (const BackupError &) {
+        discard(plan);
+        throw;
+    }
     const DatabaseLocation here = m_db.location();
     const DatabaseLocation kept = here.sibling(QStringLiteral("LUMAREL-antes-%1.FDB").arg(stamp()));
     control.report(0, QStringLiteral("Substituindo o banco de dados"));
@@ -83,13 +88,20 @@ void RestoreJob::discard(const Plan &plan) const { RestoreCheck::remove(m_db.at(
 void RestoreJob::swapHere(const QString &fresh, const QString &kept) const
 {
     const QString current = m_db.location().path();
-    if (const int error = renameFile(current, kept))
+    if (const int error = renameFile(current, kept)) {
+        QFile::remove(fresh);
         throw BackupError(BackupError::Kind::Failed, QStringLiteral("Não foi possível renomear o banco de dados %1 para %2: %3.")
                                                          .arg(current, kept, QString::fromLocal8Bit(std::strerror(error))));
+    }
     if (const int error = renameFile(fresh, current)) {
-        renameFile(kept, current);
-        throw BackupError(BackupError::Kind::Failed, QStringLiteral("Não foi possível pôr o banco restaurado %1 no lugar de %2: %3.")
-                                                         .arg(fresh, current, QString::fromLocal8Bit(std::strerror(error))));
+        // The restored file stays where it is while the database is not back in its place.
+        QString back = QStringLiteral("O banco de dados anterior está guardado em %1 e o restaurado em %2.").arg(kept, fresh);
+        if (renameFile(kept, current) == 0) {
+            QFile::remove(fresh);
+            back = QStringLiteral("O banco de dados anterior foi posto de volta.");
+        }
+        throw BackupError(BackupError::Kind::Failed, QStringLiteral("Não foi possível pôr o banco restaurado %1 no lugar de %2: %3. %4")
+                                                         .arg(fresh, current, QString::fromLocal8Bit(std::strerror(error)), back));
     }
 }
 
@@ -105,15 +117,18 @@ void RestoreJob::swapOnServer(const DatabaseLocation &fresh, const DatabaseLocat
         m_db.open()->drop();  // refused while anyone is connected
     } catch (const DbError &e) {
         RestoreCheck::remove(m_db.at(kept.connection()));
+        RestoreCheck::remove(m_db.at(fresh.connection()));
         throw BackupError(BackupError::Kind::Failed,
                           QStringLiteral("O banco de dados não foi substituído.\n\nMensagem do Firebird:\n%1").arg(e.message()));
     }
     try {
         copyByShadow(m_db.at(fresh.connection()), here);
     } catch (const DbError &e) {
+        // The restored file stays where it is while the database is not back in its place.
         QString back;
         try {
             copyByShadow(m_db.at(kept.connection()), here);
+            RestoreCheck::remove(m_db.at(fresh.connection()));
             back = QStringLiteral("O banco de dados anterior foi posto de volta.");
         } catch (const DbError &) {
             back = QStringLiteral("O banco de dados anterior está guardado em %1 e o restaurado em %2.").arg(kept.path(), fresh.path());

@@ -32,7 +32,9 @@ public:
 
     // Throws BackupError (InUse while others are connected; NotACopy for a bad file).
     Plan prepare(const QString &copy, JobControl &control) const;
-    // Returns the kept old file, as the side that holds it sees it. Throws BackupError.
+    // Returns the kept old file, as the side that holds it sees it. Throws
+    // BackupError; the restored file goes then, but when the database could
+    // not be put back in its place: the message says where both files are.
     QString replace(const Plan &plan, JobControl &control) const;
     // The restored file goes; the database stays as it was.
     void discard(const Plan &plan) const;

@@ -380,7 +380,7 @@ void TestBackup::restoreRefusedWhileAnotherConnectionIsOpen()
         QCOMPARE(e->kind(), BackupError::Kind::InUse);
         QVERIFY2(e->message().startsWith(QStringLiteral("Há 1 outra conexão aberta com o banco de dados")), qPrintable(e->message()));
     }
-    restore.discard(plan);
+    // The refused replacement let the restored file go.
     QCOMPARE(othersBeside(t.file()), QStringList());
     QCOMPARE(dump(access(t)), before);
 }
