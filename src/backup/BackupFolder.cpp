@@ -12,13 +12,6 @@ namespace {
 
 const QString kSection = QStringLiteral("backup");
 
-int setting(const QString &key, int defaultValue, int smallest)
-{
-    bool ok = false;
-    const int value = IniSettings::value(kSection, key).toInt(&ok);
-    return ok && value >= smallest ? value : defaultValue;
-}
-
 }  // namespace
 
 BackupFolder BackupFolder::configured()
@@ -27,9 +20,9 @@ BackupFolder BackupFolder::configured()
     return BackupFolder(QDir::cleanPath(QDir(Paths::dataDir()).absoluteFilePath(folder.isEmpty() ? QStringLiteral("copias") : folder)));
 }
 
-int BackupFolder::intervalHours() { return setting(QStringLiteral("intervalo"), kDefaultInterval, 0); }
+int BackupFolder::intervalHours() { return IniSettings::number(kSection, QStringLiteral("intervalo"), kDefaultInterval, 0); }
 
-int BackupFolder::copiesToKeep() { return setting(QStringLiteral("manter"), kDefaultKeep, 1); }
+int BackupFolder::copiesToKeep() { return IniSettings::number(kSection, QStringLiteral("manter"), kDefaultKeep, 1); }
 
 QString BackupFolder::fileName(const QDateTime &made)
 {

@@ -38,12 +38,14 @@ QString value(const QString &section, const QString &key, const QString &default
     return defaultValue;
 }
 
-int serverTimeout()
+int number(const QString &section, const QString &key, int defaultValue, int smallest)
 {
     bool ok = false;
-    const int seconds = value(QStringLiteral("config"), QStringLiteral("tempolimite")).toInt(&ok);
-    return ok && seconds > 0 ? seconds : Database::defaultTimeout;
+    const int n = value(section, key).toInt(&ok);
+    return ok && n >= smallest ? n : defaultValue;
 }
+
+int serverTimeout() { return number(QStringLiteral("config"), QStringLiteral("tempolimite"), Database::defaultTimeout, 1); }
 
 QString databaseUser()
 {

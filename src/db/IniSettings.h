@@ -7,6 +7,8 @@
 namespace IniSettings {
 
 QString value(const QString &section, const QString &key, const QString &defaultValue = QString());
+// A whole number of at least `smallest`; the default otherwise.
+int number(const QString &section, const QString &key, int defaultValue, int smallest);
 inline QString printerPort() { return value(QStringLiteral("config"), QStringLiteral("impressora")); }
 // Seconds a database server has to answer the connection and each request, key
 // "tempolimite"; Database::defaultTimeout unless a positive whole number is given.

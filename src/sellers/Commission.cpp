@@ -94,7 +94,7 @@ void Commission::setForKit(Query &statement, const QVariant &kit, std::optional<
 
 Commission::Booked Commission::addTo(WriteBatch &batch, int sale, int hundredths, Currency total)
 {
-    const Booked booked{hundredths, fromCents(cents(of(total, hundredths)))};
+    const Booked booked{hundredths, of(total, hundredths)};
     batch.add(QStringLiteral("insert into SAIDA_COMISSAO (SAI_CODIGO, SCO_PERCENTUAL, SCO_VALOR)"
                              " values (:sai_codigo, :percentual, :valor)"),
               {{QStringLiteral("sai_codigo"), sale},

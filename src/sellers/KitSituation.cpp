@@ -5,6 +5,8 @@
 #include "HouseStyle.h"
 #include "IniSettings.h"
 
+#include <QDate>
+
 namespace {
 
 constexpr qreal kPrintableWidth = 210 - 2 * 6.35;
@@ -49,12 +51,7 @@ QString days(int n) { return n == 1 ? QStringLiteral("1 dia") : QStringLiteral("
 const QString KitSituation::kOverdue = QStringLiteral("ATRASADA");
 const QString KitSituation::kOnTime = QStringLiteral("EM DIA");
 
-int KitSituation::configuredTerm()
-{
-    bool ok = false;
-    const int days = IniSettings::value(QStringLiteral("maletas"), QStringLiteral("prazo")).toInt(&ok);
-    return ok && days > 0 ? days : kDefaultTerm;
-}
+int KitSituation::configuredTerm() { return IniSettings::number(QStringLiteral("maletas"), QStringLiteral("prazo"), kDefaultTerm, 1); }
 
 KitSituation::KitSituation(Database *db, Transaction *tr) : QSituacao(db, tr), m_term(configuredTerm())
 {
@@ -82,7 +79,7 @@ void KitSituation::setUpQuery()
             overdue(ds).setValue(0);
             return;
         }
-        const qint64 n = date.toDateTime().date().daysTo(today());
+        const qint64 n = date.toDateTime().date().daysTo(QDate::currentDate());
         since(ds).setValue(int(n));
         word(ds).setValue(n > m_term ? kOverdue : kOnTime);
         overdue(ds).setValue(n > m_term ? 1 : 0);

@@ -3,7 +3,6 @@
 #include "Query.h"
 #include "Report.h"
 
-#include <QDate>
 
 class Database;
 class Transaction;
@@ -28,10 +27,6 @@ public:
     KitSituation(Database *db, Transaction *tr);
 
     int term() const { return m_term; }
-    void setTerm(int days) { m_term = days; }
-    // The day the days are counted to; today unless set.
-    void setToday(const QDate &day) { m_today = day; }
-    QDate today() const { return m_today.isValid() ? m_today : QDate::currentDate(); }
 
     // Every kit, or the one kit. Throw DbError.
     void open();
@@ -53,6 +48,5 @@ private:
     void layOut();
     void openWith(const QString &filter, const QVariant &kit);
 
-    int m_term = kDefaultTerm;
-    QDate m_today;
+    const int m_term;
 };
