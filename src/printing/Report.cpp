@@ -65,8 +65,9 @@ QVariant Report::value(const QString &fieldName) const
 
 ReportBand::Condition Report::when(const QString &fieldName, std::function<bool(const QVariant &)> test) const
 {
-    return [this, fieldName, test = std::move(test)](int row) {
-        const int column = m_dataSet->fieldIndex(fieldName);
-        return test(column < 0 ? QVariant() : m_dataSet->value(row, column));
+    return [this, fieldName, test = std::move(test), column = -1](int row) mutable {
+        if (column < 0)
+            column = m_dataSet->fieldIndex(m_dataSet->field(fieldName).name());  // throws for an unknown name
+        return test(m_dataSet->value(row, column));
     };
 }

@@ -116,6 +116,7 @@ private slots:
     void rowsOtherThanExpectedCorrectTheCount_data();
     void rowsOtherThanExpectedCorrectTheCount();
     void noRowsIsOneBlankPage();
+    void unknownFieldIsAnError_data();
     void unknownFieldIsAnError();
     void code128_data();
     void code128();
@@ -706,13 +707,25 @@ void TestReportLayout::noRowsIsOneBlankPage()
     QVERIFY(pages.page(0).isEmpty());
 }
 
+void TestReportLayout::unknownFieldIsAnError_data()
+{
+    QTest::addColumn<bool>("inCondition");
+    QTest::newRow("a field printed") << false;
+    // Not a condition that is never true: a misspelt name would hide its band.
+    QTest::newRow("a band's condition") << true;
+}
+
 void TestReportLayout::unknownFieldIsAnError()
 {
+    QFETCH(bool, inCondition);
     Rows data;
     data.addNumbered(1);
     Report report;
     report.setDataSet(&data);
-    report.detail().field(QStringLiteral("NAO_EXISTE"));
+    if (inCondition)
+        report.detail().printWhen(report.when(QStringLiteral("NAO_EXISTE"), [](const QVariant &v) { return v.isNull(); })).text(QStringLiteral("x"));
+    else
+        report.detail().field(QStringLiteral("NAO_EXISTE"));
     QVERIFY_THROWS_EXCEPTION(DbError, report.layout());
 }
 
