@@ -1,5 +1,7 @@
 #include "BackupHeader.h"
 
+#include "BackupError.h"
+
 #include <QFile>
 #include <QLocale>
 
@@ -7,10 +9,18 @@ namespace {
 
 // Record and attribute numbers of the format's first record.
 constexpr char kBackupRecord = 0;
-constexpr unsigned char kEnd = 0, kDate = 1, kFormat = 2, kFile = 7;
+constexpr unsigned char kEnd = 0, kDate = 1, kFormat = 2;
 constexpr int kNewestFormat = 64;  // far beyond any engine's, but a sanity bound
 
 }  // namespace
+
+BackupHeader BackupHeader::readCopy(const QString &file)
+{
+    const BackupHeader header = read(file);
+    if (!header.isBackup())
+        throw BackupError(BackupError::Kind::NotACopy, QStringLiteral("O arquivo %1 não é uma cópia de segurança do Firebird.").arg(file));
+    return header;
+}
 
 BackupHeader BackupHeader::read(const QString &file)
 {
@@ -39,8 +49,6 @@ BackupHeader BackupHeader::read(const QString &file)
                          | quint32(quint8(value[3])) << 24);
         else if (attribute == kDate)  // as C's ctime() writes it: "Sun Dec 13 18:30:05 2026"
             header.m_made = QLocale::c().toDateTime(QString::fromLatin1(value).simplified(), QStringLiteral("ddd MMM d HH:mm:ss yyyy"));
-        else if (attribute == kFile)
-            header.m_database = QString::fromUtf8(value);
         i += 2 + length;
     }
     return header;

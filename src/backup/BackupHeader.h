@@ -3,21 +3,20 @@
 #include <QDateTime>
 #include <QString>
 
-// The first record of a Firebird backup file (the gbak format): which format
-// version made it, when, and from which database. A file that does not start
-// as a backup does is no backup.
+// The first record of a Firebird backup file (the gbak format): whether a
+// format version made it, and when. A file that does not start as a backup
+// does is no backup.
 class BackupHeader
 {
 public:
     static BackupHeader read(const QString &file);
+    // The same, throwing BackupError (NotACopy) for a file that is no backup.
+    static BackupHeader readCopy(const QString &file);
 
     bool isBackup() const { return m_format > 0; }
-    int format() const { return m_format; }
     QDateTime made() const { return m_made; }  // invalid when the file does not say
-    QString database() const { return m_database; }
 
 private:
     int m_format = 0;
     QDateTime m_made;
-    QString m_database;
 };

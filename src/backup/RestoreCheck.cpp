@@ -36,8 +36,7 @@ bool copyAtFault(const DbError &e)
 RowCounts RestoreCheck::restore(const QString &copy, const DatabaseAccess &target, const RowCounts &written, JobControl &control,
                                 int from, int to)
 {
-    if (!BackupHeader::read(copy).isBackup())
-        throw BackupError(BackupError::Kind::NotACopy, QStringLiteral("O arquivo %1 não é uma cópia de segurança do Firebird.").arg(copy));
+    BackupHeader::readCopy(copy);
     QFile in(copy);
     if (!in.open(QIODevice::ReadOnly))
         throw BackupError(BackupError::Kind::Failed, QStringLiteral("Não foi possível ler a cópia %1: %2.").arg(copy, in.errorString()));

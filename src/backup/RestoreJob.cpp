@@ -52,14 +52,12 @@ void RestoreJob::refuseWhileOthersConnected() const
 
 RestoreJob::Plan RestoreJob::prepare(const QString &copy, JobControl &control) const
 {
-    const BackupHeader header = BackupHeader::read(copy);
-    if (!header.isBackup())
-        throw BackupError(BackupError::Kind::NotACopy, QStringLiteral("O arquivo %1 não é uma cópia de segurança do Firebird.").arg(copy));
+    const BackupHeader header = BackupHeader::readCopy(copy);
     refuseWhileOthersConnected();
     // A working name no earlier attempt can have left behind.
     const DatabaseLocation fresh = m_db.location().sibling(
         QStringLiteral("LUMAREL-restaurando-%1-%2.FDB").arg(stamp()).arg(QRandomGenerator::global()->bounded(100000, 999999)));
-    Plan plan{copy, header.made(), RowCounts(), fresh.connection()};
+    Plan plan{header.made(), RowCounts(), fresh.connection()};
     plan.rows = RestoreCheck::restore(copy, m_db.at(fresh.connection()), RowCounts(), control, 0, 100);
     return plan;
 }

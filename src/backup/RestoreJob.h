@@ -21,14 +21,10 @@ public:
 
     struct Plan
     {
-        QString copy;
         QDateTime made;  // when the copy was made, as it says
         RowCounts rows;
         QString fresh;   // connection string of the restored file
     };
-
-    // Connections to the database other than one's own (other desktops, other programs).
-    int otherConnections() const;
 
     // Throws BackupError (InUse while others are connected; NotACopy for a bad file).
     Plan prepare(const QString &copy, JobControl &control) const;
@@ -39,10 +35,11 @@ public:
     // The restored file goes; the database stays as it was.
     void discard(const Plan &plan) const;
 
+private:
+    // Connections to the database other than one's own (other desktops, other programs).
+    int otherConnections() const;
     // Says how many others are connected, for a refusal.
     static QString othersConnected(int count);
-
-private:
     void refuseWhileOthersConnected() const;
     void swapHere(const QString &fresh, const QString &kept) const;
     void swapOnServer(const DatabaseLocation &fresh, const DatabaseLocation &kept, JobControl &control) const;
