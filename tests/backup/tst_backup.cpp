@@ -6,6 +6,7 @@
 #include "Paths.h"
 #include "Query.h"
 #include "Relay.h"
+#include "RestoreCheck.h"
 #include "RestoreJob.h"
 #include "RowCounts.h"
 #include "Schema.h"
@@ -30,6 +31,7 @@ private slots:
     void roundTripBringsBackEveryRow();
     void damagedCopyIsRefused_data();
     void damagedCopyIsRefused();
+    void proofRefusesRowsOtherThanWritten();
     void copyLandsOnThisComputersDisk();
     void restoreReplacesTheFileAndKeepsTheOldOne();
     void restoreRefusedWhileAnotherConnectionIsOpen();
@@ -299,6 +301,32 @@ void TestBackup::damagedCopyIsRefused()
 // With a server the backup comes over the connection and is written here: a
 // folder under /proc/self/cwd is this process's working folder, while for the
 // server it would be the server's own.
+// A copy whose restore does not hold the rows the backup reported writing is
+// no proof: refused, and the database its test restore made is gone.
+void TestBackup::proofRefusesRowsOtherThanWritten()
+{
+    TestDatabase t;
+    fill(t);
+    t.db().close();
+    const QString file = QDir(m_folder).filePath(QStringLiteral("LUMAREL-2026-03-04-1815.fbk"));
+    const BackupJob::Result made = makeCopy(access(t), file);
+    // The backup's report, one product more than the copy holds.
+    RowCounts written;
+    for (auto [table, rows] : made.rows.tables().asKeyValueRange())
+        written.read("gbak:    writing data for table " + table.toUtf8() + "\ngbak:"
+                     + QByteArray::number(rows + (table == QLatin1String("PRODUTOS"))) + " records written\n");
+    const DatabaseAccess target = access(t).at(access(t).location().sibling(QStringLiteral("LUMAREL-prova.FDB")).connection());
+    JobControl control;
+    const auto e = failure([&] { RestoreCheck::restore(file, target, written, control, 0, 100); });
+    QVERIFY2(e, "a copy short of a row was taken as proven");
+    QCOMPARE(e->kind(), BackupError::Kind::NotACopy);
+    QVERIFY2(e->message().contains(QStringLiteral("não tem as mesmas linhas (PRODUTOS:")), qPrintable(e->message()));
+    QCOMPARE(othersBeside(t.file()), QStringList());
+    // The same copy, against the rows it does hold, is proven.
+    QCOMPARE(RestoreCheck::restore(file, target, made.rows, control, 0, 100).tables(), made.rows.tables());
+    RestoreCheck::remove(target);
+}
+
 void TestBackup::copyLandsOnThisComputersDisk()
 {
     TestDatabase t;
