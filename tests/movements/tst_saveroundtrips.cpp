@@ -32,9 +32,17 @@ private slots:
 
 private:
     // Fills a new purchase, supply or settlement of this many items (products
-    // 1, 2, ...), saves it and gives the round trips of the save alone;
-    // beforeSave runs just before.
-    long long save(const QString &kind, int items, const std::function<void()> &beforeSave = {});
+    // 1, 2, ...), saves it and gives the round trips of the save alone.
+    // beforeSave runs just before; a price of a third travels unpacked, a
+    // statement each (WriteBatch); retry, when given, runs after the save and
+    // the save is clicked once more in the same window.
+    struct Save
+    {
+        std::function<void()> beforeSave;
+        bool thirds = false;
+        std::function<void()> retry;
+    };
+    long long save(const QString &kind, int items, const Save &how);
     // Error messages shown since the last call.
     QStringList errors();
     Rows stored(const QString &sql) const { return m_db->rowsFromOtherConnection(sql); }
@@ -101,15 +109,19 @@ QStringList TestSaveRoundTrips::errors()
     return texts;
 }
 
-long long TestSaveRoundTrips::save(const QString &kind, int items, const std::function<void()> &beforeSave)
+long long TestSaveRoundTrips::save(const QString &kind, int items, const Save &how)
 {
     long long trips = -1;
     const auto click = [&](QPushButton *button) {
-        if (beforeSave)
-            beforeSave();
+        if (how.beforeSave)
+            how.beforeSave();
         m_relay->resetTraffic();
         QTest::mouseClick(button, Qt::LeftButton);
         trips = m_relay->traffic().roundTrips;
+        if (how.retry) {
+            how.retry();
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
     };
     if (kind == QLatin1String("purchase")) {
         TFUntCompra w(m_link.get(), m_linkTr.get());
@@ -120,7 +132,7 @@ long long TestSaveRoundTrips::save(const QString &kind, int items, const std::fu
             w.RMDComItens->append();
             w.RMDComItens->setValue(QStringLiteral("PRO_CODIGO"), row + 1);
             w.RMDComItens->setValue(QStringLiteral("COP_QTDE"), 3);
-            w.RMDComItens->setValue(QStringLiteral("COP_VLUNIT"), 2.5);
+            w.RMDComItens->setValue(QStringLiteral("COP_VLUNIT"), how.thirds ? 1.0 / 3 : 2.5);
             w.RMDComItens->post();
         }
         click(w.bbSalva);
@@ -134,7 +146,7 @@ long long TestSaveRoundTrips::save(const QString &kind, int items, const std::fu
             w.RMDAbaItens->setValue(QStringLiteral("PRO_CODIGO"), row + 1);
             w.RMDAbaItens->setValue(QStringLiteral("ABA_CODIGO"), w.cod);
             w.RMDAbaItens->setValue(QStringLiteral("ABP_QTDE"), 2);
-            w.RMDAbaItens->setValue(QStringLiteral("ABP_VLUNIT"), 9.9);
+            w.RMDAbaItens->setValue(QStringLiteral("ABP_VLUNIT"), how.thirds ? 1.0 / 3 : 9.9);
             w.RMDAbaItens->post();
         }
         click(w.bbSalva);
@@ -144,7 +156,10 @@ long long TestSaveRoundTrips::save(const QString &kind, int items, const std::fu
         const int supply = m_nextSupply++;
         QStringList fixture{QStringLiteral("insert into ABASTECER values (%1, '2026-12-01', null, %1)").arg(supply)};
         for (int p = 1; p <= items; ++p)
-            fixture << QStringLiteral("insert into ABASTECER_PRO values (%1, %2, 2, 9.9, null)").arg(supply).arg(p);
+            fixture << QStringLiteral("insert into ABASTECER_PRO values (%1, %2, 2, %3, null)")
+                           .arg(supply)
+                           .arg(p)
+                           .arg(how.thirds ? QStringLiteral("1e0 / 3") : QStringLiteral("9.9"));
         m_db->execute(fixture);
         ReportRecorder receipts;
         TFUntBaixar w(m_link.get(), m_linkTr.get());
@@ -175,9 +190,9 @@ void TestSaveRoundTrips::tripsDoNotGrowWithTheItems()
 {
     QFETCH(QString, kind);
     QFETCH(QString, items);
-    const long long few = save(kind, 5);
+    const long long few = save(kind, 5, {});
     QCOMPARE(errors(), QStringList());
-    const long long many = save(kind, 150);
+    const long long many = save(kind, 150, {});
     QCOMPARE(errors(), QStringList());
     QCOMPARE(stored(QStringLiteral("select count(*) from %1").arg(items)), (Rows{{155}}));
     qInfo("%s: %lld round trips for 5 items, %lld for 150", qPrintable(kind), few, many);
@@ -202,11 +217,34 @@ void TestSaveRoundTrips::refusedPartWayWritesNothing()
                                            "(select count(*) from ABASTECER_PRO where ABP_DEVOLVIDO is not null), "
                                            "(select count(*) from SAIDA), (select count(*) from SAIDA_PRO), "
                                            "(select count(*) from GRAVACOES) from RDB$DATABASE");
-    Rows before;
-    save(kind, 1000, [&] { before = stored(written); });
-    const QStringList shown = errors();
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(stored(written), before);
+    const QString itemCount = QStringLiteral("select count(*) from %1").arg(items);
+    const QString marks = QStringLiteral("select count(*) from GRAVACOES");
+    Rows before, itemsBefore, marksBefore, afterRefusal;
+    QStringList refused;
+    // Prices of a third: the items go a statement each, in blocks after the header's.
+    const long long trips = save(kind, 1000,
+                                 {[&] {
+                                      before = stored(written);
+                                      itemsBefore = stored(itemCount);
+                                      marksBefore = stored(marks);
+                                  },
+                                  true,
+                                  [&] {
+                                      refused = errors();
+                                      afterRefusal = stored(written);
+                                      m_db->executeFromOtherConnection(
+                                          {QStringLiteral("alter table %1 drop constraint CK_RECUSADO").arg(items)});
+                                  }});
+    QVERIFY2(trips >= 4, qPrintable(QStringLiteral("%1 round trips: the refusal came in the first block").arg(trips)));
+    QCOMPARE(refused.size(), 1);
+    QVERIFY2(kind == QLatin1String("settlement") ? refused.first().startsWith(QStringLiteral("Erro ao realizar Baixa"))
+                                                 : refused.first().contains(QStringLiteral("CK_RECUSADO")),
+             qPrintable(refused.first()));
+    QCOMPARE(afterRefusal, before);
+    // Saved again in the same window, once the engine takes it: stored once, whole.
+    QCOMPARE(errors(), QStringList());
+    QCOMPARE(stored(itemCount), (Rows{{itemsBefore.first().first().toInt() + 1000}}));
+    QCOMPARE(stored(marks), (Rows{{marksBefore.first().first().toInt() + 1}}));
 }
 
 QTEST_MAIN(TestSaveRoundTrips)
