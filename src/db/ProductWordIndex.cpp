@@ -3,10 +3,9 @@
 #include "Database.h"
 #include "FbCall.h"
 #include "Query.h"
+#include "QueryStatement.h"
 #include "Transaction.h"
 
-#include <cstring>
-#include <vector>
 
 namespace ProductWordIndex {
 
@@ -170,39 +169,21 @@ bool tableExists(Database &db, Transaction &tr, const QString &table)
 
 }  // namespace
 
-// One request to a server, prepared and run at once: asked at every attachment.
+QString currentCondition()
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM RDB$INDICES I CROSS JOIN MON$DATABASE D"
+                          " WHERE I.RDB$INDEX_NAME = 'IX_PRODUTOS_PALAVRAS' AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0"
+                          " AND COALESCE(CAST(I.RDB$DESCRIPTION AS VARCHAR(40)), '') = CAST(D.MON$CREATION_DATE AS VARCHAR(40)))"
+                          " AND EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PALAVRAS_FREQUENCIA')");
+}
+
 bool isCurrent(Database &db)
 {
     Transaction tr(&db);
-    Firebird::ITransaction *handle = tr.handle();
-    const QByteArray sql = "SELECT COUNT(*) FROM RDB$INDICES I CROSS JOIN MON$DATABASE D"
-                           " WHERE I.RDB$INDEX_NAME = 'IX_PRODUTOS_PALAVRAS' AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0"
-                           " AND COALESCE(CAST(I.RDB$DESCRIPTION AS VARCHAR(40)), '') = CAST(D.MON$CREATION_DATE AS VARCHAR(40))"
-                           " AND EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PALAVRAS_FREQUENCIA')";
-    ISC_INT64 count = 0;
-    fb::call(db, [&](Firebird::ThrowStatusWrapper &st) {
-        Firebird::IMetadataBuilder *builder = fb::master()->getMetadataBuilder(&st, 1);
-        Firebird::IMessageMetadata *output = nullptr;
-        try {
-            builder->setType(&st, 0, SQL_INT64);
-            builder->setLength(&st, 0, sizeof count);
-            output = builder->getMetadata(&st);
-            builder->release();
-            builder = nullptr;
-            std::vector<unsigned char> buffer(output->getMessageLength(&st));
-            db.attachment()->execute(&st, handle, 0, sql.constData(), unsigned(db.dialect()), nullptr, nullptr, output, buffer.data());
-            std::memcpy(&count, buffer.data() + output->getOffset(&st, 0), sizeof count);
-            output->release();
-        } catch (...) {
-            if (builder)
-                builder->release();
-            if (output)
-                output->release();
-            throw;
-        }
-    });
+    const bool current =
+        QueryStatement::executeForNumber(db, tr, QStringLiteral("SELECT IIF(%1, 1, 0) FROM RDB$DATABASE").arg(currentCondition()).toUtf8()) > 0;
     tr.commit();
-    return count > 0;
+    return current;
 }
 
 void ensure(Database &db)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class Database;
 
 // The words of the product descriptions, kept by the database so that a search
@@ -21,6 +23,8 @@ namespace ProductWordIndex {
 
 // Whether the index exists and was built for this very database file.
 bool isCurrent(Database &db);
+// The same as a condition of SQL, for a check that asks more in one request.
+QString currentCondition();
 
 // Creates what is missing and builds the word lists when they are not current.
 // Long on a large database: a minute or more for a hundred thousand products.

@@ -358,6 +358,23 @@ void QueryStatement::bindValues(Input &in, Database *db, Transaction *tr, const 
     });
 }
 
+qint64 QueryStatement::executeForNumber(Database &db, Transaction &tr, const QByteArray &sql, const QVector<QVariant> &values)
+{
+    ITransaction *handle = tr.handle();
+    IAttachment *attachment = db.attachment();
+    Input in;
+    Input out;
+    bindValues(in, &db, &tr, values, nullptr);
+    bindValues(out, &db, &tr, {QVariant(qint64(0))}, nullptr);
+    qint64 number = 0;
+    fb::call(db, [&](ThrowStatusWrapper &st) {
+        attachment->execute(&st, handle, 0, sql.constData(), unsigned(db.dialect()), in.meta, in.data.empty() ? nullptr : in.data.data(),
+                            out.meta, out.data.data());
+        std::memcpy(&number, out.data.data() + out.meta->getOffset(&st, 0), sizeof number);
+    });
+    return number;
+}
+
 ISC_QUAD QueryStatement::writeBlob(Database *db, Transaction *tr, const QByteArray &bytes)
 {
     ISC_QUAD id{};

@@ -70,4 +70,9 @@ struct QueryStatement
                            Firebird::IMessageMetadata *declared);
 
     static ISC_QUAD writeBlob(Database *db, Transaction *tr, const QByteArray &bytes);
+
+    // Prepares and runs at once, in one request to a server, a statement that
+    // gives one number (a select of one row, an EXECUTE BLOCK returning one);
+    // values bind its ? parameters.
+    static qint64 executeForNumber(Database &db, Transaction &tr, const QByteArray &sql, const QVector<QVariant> &values = {});
 };

@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "ProductWordIndex.h"
 #include "Query.h"
+#include "QueryStatement.h"
 #include "Transaction.h"
 
 namespace Schema {
@@ -211,9 +212,27 @@ void createDatabase(const QString &connection, const QString &user, const QStrin
     db.close();
 }
 
+// One request to a server, prepared and run at once: asked at every attachment.
 bool isCurrent(Database &db)
 {
-    return missingTables(db).isEmpty() && missingReferences(db).isEmpty() && ProductWordIndex::isCurrent(db);
+    const auto names = [](const auto &objects) {
+        QStringList quoted;
+        for (const OwnTable &t : objects)
+            quoted << QLatin1Char('\'') + QString::fromLatin1(t.name) + QLatin1Char('\'');
+        return quoted.join(QLatin1Char(','));
+    };
+    const QString sql = QStringLiteral("SELECT IIF((SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN (%1)) = %2"
+                                       " AND (SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME IN (%3)) = %4"
+                                       " AND %5, 1, 0) FROM RDB$DATABASE")
+                            .arg(names(kOwnTables))
+                            .arg(std::size(kOwnTables))
+                            .arg(names(kOwnReferences))
+                            .arg(std::size(kOwnReferences))
+                            .arg(ProductWordIndex::currentCondition());
+    Transaction tr(&db);
+    const bool current = QueryStatement::executeForNumber(db, tr, sql.toUtf8()) > 0;
+    tr.commit();
+    return current;
 }
 
 bool upgradeTakesLong(Database &db) { return !ProductWordIndex::isCurrent(db); }

@@ -183,19 +183,7 @@ public:
     // The step whose check failed, within the whole batch.
     std::optional<int> run() const
     {
-        Database &db = *m_batch.m_db;
-        ITransaction *handle = m_batch.m_tr->handle();
-        IAttachment *attachment = db.attachment();
-        QueryStatement::Input in;
-        QueryStatement::Input out;
-        QueryStatement::bindValues(in, &db, m_batch.m_tr, m_values, nullptr);
-        QueryStatement::bindValues(out, &db, m_batch.m_tr, {QVariant(qint64(0))}, nullptr);
-        qint64 step = -1;
-        fb::call(db, [&](ThrowStatusWrapper &st) {
-            attachment->execute(&st, handle, 0, m_text.constData(), unsigned(db.dialect()), in.meta,
-                                in.data.empty() ? nullptr : in.data.data(), out.meta, out.data.data());
-            std::memcpy(&step, out.data.data() + out.meta->getOffset(&st, 0), sizeof step);
-        });
+        const qint64 step = QueryStatement::executeForNumber(*m_batch.m_db, *m_batch.m_tr, m_text, m_values);
         if (step < 0)
             return std::nullopt;
         return m_first + int(step);
