@@ -1,4 +1,5 @@
 #include "BenchSupport.h"
+#include "BenchWindows.h"
 #include "DataGenerator.h"
 #include "Database.h"
 #include "DelayingRelay.h"
@@ -163,6 +164,7 @@ int main(int argc, char *argv[])
         QElapsedTimer clock;
         clock.start();
         QTest::mouseClick(button, Qt::LeftButton);
+        BenchWindows::settle(*button->window());  // the lists painted again
         return Sample{clock.nsecsElapsed() / 1e6, relay.traffic().roundTrips};
     };
     int nextKit = firstKit;
@@ -232,7 +234,8 @@ int main(int argc, char *argv[])
         script += QStringLiteral("end^\ncommit^\nselect 'ok' from rdb$database^\n");
         const QString result = work.filePath(QStringLiteral("isql.out"));
         return BenchSupport::timeReference(QStringLiteral("isql-fb"),
-                                           {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-password"), password, QStringLiteral("-ch"), QStringLiteral("UTF8"), isqlFile},
+                                           {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-fetch_password"),
+                                                            serverDir + QStringLiteral("/sysdba.password"), QStringLiteral("-ch"), QStringLiteral("UTF8"), isqlFile},
                                            script.toUtf8(), result, result);
     };
 

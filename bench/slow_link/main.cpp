@@ -281,8 +281,8 @@ int main(int argc, char *argv[])
     QProcessEnvironment childEnv = QProcessEnvironment::systemEnvironment();
     if (!childEnv.contains(QStringLiteral("DISPLAY")) && !childEnv.contains(QStringLiteral("QT_QPA_PLATFORM")))
         childEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    const QStringList isqlArgs{QStringLiteral("-q"), QStringLiteral("-user"), user, QStringLiteral("-password"),
-                               password, QStringLiteral("-ch"), QStringLiteral("UTF8"), connection};
+    const QStringList isqlArgs{QStringLiteral("-q"), QStringLiteral("-user"), user, QStringLiteral("-fetch_password"),
+                               work.filePath(QStringLiteral("server/sysdba.password")), QStringLiteral("-ch"), QStringLiteral("UTF8"), connection};
     const QByteArray isqlScreen = QStringLiteral("select first %1 * from PRODUTOS where pro_descricao like %2 or pro_codigofor = %3"
                                                  " order by pro_descricao;\nquit;\n")
                                       .arg(kScreenRows)
