@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <dlfcn.h>
+#include <link.h>
 #include <optional>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -486,8 +488,32 @@ void Database::create(const QString &connection, const QString &user, const QStr
     }
 }
 
+namespace {
+
+// The engine's shutdown unloads its plugins without waiting for every thread
+// it started to leave their code: a database's helper threads, stopped as the
+// database closes, may still be returning (seen after a cancelled backup). Their
+// code stays mapped to the program's end so that such a thread ends in peace.
+void keepEngineCodeLoaded()
+{
+    const QByteArray folder = QByteArray(fb::master()->getConfigManager()->getDirectory(IConfigManager::DIR_PLUGINS)) + '/';
+    QList<QByteArray> loaded;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            static_cast<QList<QByteArray> *>(data)->append(QByteArray(info->dlpi_name));
+            return 0;
+        },
+        &loaded);
+    for (const QByteArray &file : std::as_const(loaded))
+        if (file.startsWith(folder))
+            dlopen(file.constData(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);  // never closed: it stays
+}
+
+}  // namespace
+
 void Database::shutdownEngine()
 {
+    keepEngineCodeLoaded();
     try {
         fb::call([](ThrowStatusWrapper &st) {
             IProvider *provider = fb::master()->getDispatcher();
