@@ -105,6 +105,54 @@ BEGIN
 END)",
 };
 
+// The products of several words (up to kMergedWords; the other places null), in
+// the order of the description index, each product once: the words' lists read
+// side by side along IX_PRODUTOS_PALAVRAS, the next row always the least. Rows
+// are read only as they are asked for, so the first screen of a list costs only
+// its own rows, not a page of every word's. The conditions are those of a list
+// read a page at a time (the rows after DEPOIS, DEPOIS_REGISTRO up to ATE).
+QByteArray mergeProcedure()
+{
+    const QString description = QStringLiteral("VARCHAR(%1) CHARACTER SET UTF8 COLLATE UNICODE");
+    QStringList parameters, declarations, cursors, opening, least, advance;
+    for (int i = 0; i < kMergedWords; ++i) {
+        parameters << QStringLiteral("W%1 VARCHAR(100) CHARACTER SET UTF8").arg(i);
+        declarations << QStringLiteral("DECLARE D%1 %2; DECLARE R%1 DOUBLE PRECISION; DECLARE C%1 INTEGER; DECLARE V%1 SMALLINT = 0;")
+                            .arg(i)
+                            .arg(description.arg(100));
+        cursors << QStringLiteral("DECLARE K%1 CURSOR FOR (SELECT G.PRO_DESCRICAO, G.PRO_REGISTRO, G.PRO_CODIGO FROM PRODUTOS_PALAVRAS G\n"
+                                  "  WHERE G.PALAVRA = :W%1 AND G.PRO_DESCRICAO STARTING WITH :INICIO\n"
+                                  "    AND G.PRO_DESCRICAO >= :DEPOIS AND G.PRO_DESCRICAO <= :ATE\n"
+                                  "    AND (G.PRO_DESCRICAO > :DEPOIS OR G.PRO_REGISTRO > :DEPOIS_REGISTRO) AND G.PRO_DESCRICAO LIKE :PADRAO\n"
+                                  "  ORDER BY G.PALAVRA, G.PRO_DESCRICAO, G.PRO_REGISTRO);")
+                       .arg(i);
+        opening << QStringLiteral("  IF (W%1 IS NOT NULL) THEN BEGIN OPEN K%1; FETCH K%1 INTO D%1, R%1, C%1; V%1 = ROW_COUNT; END").arg(i);
+        least << QStringLiteral("    IF (V%1 = 1 AND (K < 0 OR D%1 < PRO_DESCRICAO OR (D%1 = PRO_DESCRICAO AND R%1 < PRO_REGISTRO))) THEN\n"
+                                "    BEGIN K = %1; PRO_DESCRICAO = D%1; PRO_REGISTRO = R%1; PRO_CODIGO = C%1; END")
+                     .arg(i);
+        // A product with two of the words is in both lists, at the same place.
+        advance << QStringLiteral("    IF (V%1 = 1 AND D%1 = PRO_DESCRICAO AND R%1 = PRO_REGISTRO) THEN\n"
+                                  "    BEGIN FETCH K%1 INTO D%1, R%1, C%1; V%1 = ROW_COUNT; END")
+                       .arg(i);
+    }
+    return QStringLiteral("CREATE OR ALTER PROCEDURE PRODUTOS_DAS_PALAVRAS (%1,\n"
+                          "  INICIO %2, PADRAO %3, DEPOIS %2, ATE %2, DEPOIS_REGISTRO DOUBLE PRECISION)\n"
+                          "RETURNS (PRO_CODIGO INTEGER, PRO_DESCRICAO %4, PRO_REGISTRO DOUBLE PRECISION)\n"
+                          "AS\n%5\nDECLARE K SMALLINT;\n%6\n"
+                          "BEGIN\n%7\n"
+                          "  WHILE (1 = 1) DO\n"
+                          "  BEGIN\n"
+                          "    K = -1;\n%8\n"
+                          "    IF (K < 0) THEN LEAVE;\n"
+                          "    SUSPEND;\n%9\n"
+                          "  END\n"
+                          "END")
+        .arg(parameters.join(QStringLiteral(",\n  ")), description.arg(101), description.arg(202), description.arg(100),
+             declarations.join(QLatin1Char('\n')), cursors.join(QLatin1Char('\n')), opening.join(QLatin1Char('\n')),
+             least.join(QLatin1Char('\n')), advance.join(QLatin1Char('\n')))
+        .toUtf8();
+}
+
 // The word lists of every product, written in index order so that a word's rows
 // lie together on disk; then the endings of every word not yet known.
 const char *const kFill[] = {
@@ -167,6 +215,14 @@ bool tableExists(Database &db, Transaction &tr, const QString &table)
     return scalar(db, tr, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = '%1'").arg(table)).toInt() > 0;
 }
 
+// The merging procedure as this version writes it: its words and five more inputs.
+QString mergeProcedureCurrent()
+{
+    return QStringLiteral("(SELECT COUNT(*) FROM RDB$PROCEDURE_PARAMETERS WHERE RDB$PROCEDURE_NAME = 'PRODUTOS_DAS_PALAVRAS'"
+                          " AND RDB$PARAMETER_TYPE = 0) = %1")
+        .arg(kMergedWords + 5);
+}
+
 }  // namespace
 
 QString currentCondition()
@@ -174,7 +230,9 @@ QString currentCondition()
     return QStringLiteral("EXISTS (SELECT 1 FROM RDB$INDICES I CROSS JOIN MON$DATABASE D"
                           " WHERE I.RDB$INDEX_NAME = 'IX_PRODUTOS_PALAVRAS' AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0"
                           " AND COALESCE(CAST(I.RDB$DESCRIPTION AS VARCHAR(40)), '') = CAST(D.MON$CREATION_DATE AS VARCHAR(40)))"
-                          " AND EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PALAVRAS_FREQUENCIA')");
+                          " AND EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PALAVRAS_FREQUENCIA')"
+                          " AND ")
+        + mergeProcedureCurrent();
 }
 
 bool isCurrent(Database &db)
@@ -196,6 +254,10 @@ void ensure(Database &db)
             executeAsWritten(db, tr, statement);
             tr.commit();
         }
+    }
+    if (scalar(db, tr, QStringLiteral("select iif(%1, 1, 0) from rdb$database").arg(mergeProcedureCurrent())).toInt() == 0) {
+        executeAsWritten(db, tr, mergeProcedure());
+        tr.commit();
     }
     // Lists built by an earlier version have no counts: they are built again.
     const bool counted = tableExists(db, tr, QStringLiteral("PALAVRAS_FREQUENCIA"));

@@ -16,10 +16,17 @@ class Database;
 // trigger on PRODUTOS keeps both in the transaction that changes a product.
 // PALAVRAS_FREQUENCIA says how many products each word had when the lists were
 // built: an estimate, for a search to weigh which words to read.
+// PRODUTOS_DAS_PALAVRAS lists the products of several words at once, in
+// description order, reading the lists only as far as its rows are fetched.
 //
 // The places change when a backup is restored; the index carries the creation
 // stamp of the database it was built for and is built again when it differs.
 namespace ProductWordIndex {
+
+// The most words whose products PRODUTOS_DAS_PALAVRAS lists together, merged in
+// the order of the descriptions: each is a cursor that the engine compiles when
+// the procedure is first used, and more would slow the first search that uses it.
+constexpr int kMergedWords = 16;
 
 // Whether the index exists and was built for this very database file.
 bool isCurrent(Database &db);

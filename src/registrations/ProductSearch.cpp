@@ -1,5 +1,6 @@
 #include "ProductSearch.h"
 
+#include "ProductWordIndex.h"
 #include "Query.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ constexpr int kLargestPage = 1000;
 constexpr double kSortedRow = 1.5;
 constexpr double kSortedMatch = 4;  // and sorted
 constexpr double kIndexedRow = 3.5;
-constexpr double kMergedWords = 1.5;  // several words read side by side, page by page
+constexpr double kMergedRow = 1.5;  // several words read side by side
 constexpr double kScreenRows = kFirstPage;
 
 // What every statement lists of a product (p): its columns and the record
@@ -83,22 +84,22 @@ QString alongDescriptions(const QString &start, const QString &narrower)
         .arg(Query::columnsWithVersion(QStringLiteral("p")), kPlace, start, afterLast(QStringLiteral("p.pro_descricao"), kPlace), narrower);
 }
 
-// Statements that take a list of words have a place for each of kFewWords;
-// the places left over hold nothing (null), so one prepared statement serves
-// every list.
+// Statements that take a list of words have a place for each of as many words
+// as they can take (kFewWords, or the merging procedure's kMergedWords); the
+// places left over hold nothing (null), so one prepared statement serves every list.
 QString wordPlace(int i) { return QStringLiteral("palavra%1").arg(i); }
 
-QString wordPlaces()
+QString wordPlaces(int count)
 {
     QStringList places;
-    for (int i = 0; i < kFewWords; ++i)
+    for (int i = 0; i < count; ++i)
         places << QLatin1Char(':') + wordPlace(i);
     return places.join(QStringLiteral(", "));
 }
 
-void setWords(Query &q, const QStringList &words)
+void setWords(Query &q, const QStringList &words, int count)
 {
-    for (int i = 0; i < kFewWords; ++i)
+    for (int i = 0; i < count; ++i)
         q.setParam(wordPlace(i), i < words.size() ? QVariant(words[i]) : QVariant());
 }
 
@@ -377,9 +378,10 @@ void ProductSearch::prepareWords(Query &list, const QString &pattern, const QStr
         const double density = sampled > 0 ? need.hits / sampled : 0;
         const double sortCost = products * (kSortedRow + density * kSortedMatch);
         // A few rows are sorted whatever: reading them costs next to nothing.
-        const double alongCost = products <= kFewRows ? std::numeric_limits<double>::infinity()
+        const double alongCost = products <= kFewRows || need.words.size() > ProductWordIndex::kMergedWords
+                                     ? std::numeric_limits<double>::infinity()
                                : (need.hits > 0 ? std::min(products, kScreenRows / density) : products) * kIndexedRow
-                                     * (need.words.size() > 1 ? kMergedWords : 1);
+                                     * (need.words.size() > 1 ? kMergedRow : 1);
         if (sortCost < cheapest) {
             cheapest = sortCost;
             chosen = &need;
@@ -397,7 +399,7 @@ void ProductSearch::prepareWords(Query &list, const QString &pattern, const QStr
         // only those read for the list are looked up: a nested join keeps the
         // order of the sorted rows it starts from.
         m_way = Way::Sorted;
-        setWords(list, chosen->words);
+        setWords(list, chosen->words, kFewWords);
         list.setSql(kSelect
                     + QStringLiteral("from (select g.pro_codigo, g.pro_descricao, g.pro_registro from PRODUTOS_PALAVRAS g\n"
                                      "      where g.palavra in (%1)\n"
@@ -406,7 +408,7 @@ void ProductSearch::prepareWords(Query &list, const QString &pattern, const QStr
                                      "      order by 2, 3) c\n"
                                      "join PRODUTOS p on p.pro_codigo = c.pro_codigo\n"
                                      "where p.pro_descricao like :desc or p.pro_codigofor = :codigofor")
-                          .arg(wordPlaces(), kPlace));
+                          .arg(wordPlaces(kFewWords), kPlace));
         return;
     }
     if (chosen && chosen->words.size() == 1) {
@@ -427,25 +429,16 @@ void ProductSearch::prepareWords(Query &list, const QString &pattern, const QStr
         return;
     }
     if (chosen) {
-        // Each word's products along the index, a page after the last row
-        // listed; the page's rows are the first of all the words together.
+        // The words' lists side by side, each product once, read only as far as
+        // the rows fetched: the procedure's order is the list's, kept by the
+        // join that looks each of its products up.
         m_way = Way::Merged;
-        setWords(list, chosen->words);
-        QStringList branches;
-        for (int i = 0; i < kFewWords; ++i) {
-            branches << QStringLiteral("select * from (select first (:pagina) g.pro_descricao, g.pro_registro, g.pro_codigo\n"
-                                       "  from PRODUTOS_PALAVRAS g\n"
-                                       "  where g.palavra = :%1 and g.pro_descricao starting with :inicio\n"
-                                       "    and %2 and g.pro_descricao like :desc\n"
-                                       "  order by g.palavra, g.pro_descricao, g.pro_registro)")
-                            .arg(wordPlace(i), afterLast(QStringLiteral("g.pro_descricao"), QStringLiteral("g.pro_registro")));
-        }
-        list.setSql(QStringLiteral("select first (:pagina) %1, c.pro_registro\n"
-                                   "from (%2) c\n"
-                                   "join PRODUTOS p on p.pro_codigo = c.pro_codigo\n"
-                                   "where p.pro_descricao = c.pro_descricao and p.pro_descricao like :desc\n"
-                                   "order by c.pro_descricao, c.pro_registro")
-                        .arg(Query::columnsWithVersion(QStringLiteral("p")), branches.join(QStringLiteral("\nunion\n"))));
+        setWords(list, chosen->words, ProductWordIndex::kMergedWords);
+        list.setSql(QStringLiteral("select first (:pagina) %1, m.pro_registro\n"
+                                   "from PRODUTOS_DAS_PALAVRAS(%2, :inicio, :desc, :depois, :ate, :depois_registro) m\n"
+                                   "join PRODUTOS p on p.pro_codigo = m.pro_codigo\n"
+                                   "where p.pro_descricao = m.pro_descricao and p.pro_descricao like :desc")
+                        .arg(Query::columnsWithVersion(QStringLiteral("p")), wordPlaces(ProductWordIndex::kMergedWords)));
         readInPages(list, start);
         return;
     }

@@ -39,7 +39,7 @@ public:
         PrefixOrBarcode, // STARTING WITH or the barcode, along the description index
         Sorted,          // the products of a piece's words (or of a prefix) and the barcode's, sorted
         Word,            // one word's products, along the word index
-        Merged,          // the products of a piece's words, each along the word index, merged page by page
+        Merged,          // the products of a piece's words, their lists read side by side in description order
         BarcodeOnly,     // a piece no word holds: only the barcode can match
         AnchoredPrefix,  // from the text before its first wildcard (or the first description), along the description index
         Like,            // the LIKE statement as it stands

@@ -134,6 +134,7 @@ private slots:
     void earlierDatabaseGetsItsWordIndex();
     void restoredDatabaseRebuildsItsWordIndex();
     void changingAProductStillCountsOneRow();
+    void mergedWordsListEachProductOnce();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -438,6 +439,43 @@ void TestProductSearch::changingAProductStillCountsOneRow()
     q.exec();
     QCOMPARE(q.rowsAffected(), 1);
     database.tr().commit();
+}
+
+// Several words' lists read side by side: a product holding two of the words
+// comes once, equal descriptions in the order of their rows, page after page;
+// a word index whose merging procedure another version wrote gets this one.
+void TestProductSearch::mergedWordsListEachProductOnce()
+{
+    TestDatabase database;
+    QList<std::tuple<int, QVariant, QVariant>> products;
+    // Descriptions before the others that never match: reading from the first
+    // description is dear, and the words' lists are read instead.
+    for (int i = 1; i <= 300; ++i)
+        products.append({i, QStringLiteral("AAA LISO %1").arg(i), QVariant()});
+    const QStringList matching{"BRINCO DOURADO", "ANEL DOURADA DOURADO", "COLAR DOURADA", "PULSEIRA DOURADO DOURADA", "BRINCO DOURADO"};
+    // Codes in an order of their own, so that the places of equal descriptions are not the codes' order.
+    for (int i = 0; i < 400; ++i)
+        products.append({1000 + (i * 157) % 400, matching[i % matching.size()], QVariant()});
+    insertProducts(database.db(), database.tr(), products);
+    const QString text = QStringLiteral("%DOURAD");
+    auto check = [&] {
+        ProductSearch search(&database.db(), &database.tr());
+        const Listed rows = searchRows(database.db(), database.tr(), search, text);
+        QCOMPARE(search.lastWay(), Way::Merged);
+        QCOMPARE(rows, likeRows(database.db(), database.tr(), text));
+        QCOMPARE(rows.size(), 400);
+    };
+    check();
+    if (QTest::currentTestFailed())
+        return;
+
+    // One written by another version, taking other words.
+    database.execute(QStringLiteral("create or alter procedure PRODUTOS_DAS_PALAVRAS (W0 varchar(100)) returns (PRO_CODIGO integer)"
+                                    " as begin end"));
+    QVERIFY(!Schema::isCurrent(database.db()));
+    Schema::upgrade(database.db());
+    QVERIFY(Schema::isCurrent(database.db()));
+    check();
 }
 
 QTEST_MAIN(TestProductSearch)
