@@ -14,9 +14,9 @@ constexpr int kFewRows = 300;
 // A piece held by more words than this narrows nothing worth the lookups.
 constexpr int kFewWords = 32;
 // The look-up counts the products of a piece's words up to this many, and
-// tries the text on them (the index's first, as they were written), to tell
-// how soon reading along the index meets a screen of rows.
-constexpr int kCounted = 1000;
+// tries the text on them (its first word's first, in description order), to
+// tell how soon reading along the index meets a screen of rows.
+constexpr int kCounted = 400;
 // The descriptions from the text's start tried on the text, to tell how soon
 // reading them in order meets a screen of rows.
 constexpr int kSampledFromStart = 200;
@@ -170,11 +170,29 @@ QString wordsOf(WordNeed::Kind kind, int i)
 }
 
 // The products of a need's words whose description starts with the text's
-// literal start, as the join of the words w with their products g.
+// literal start: first the first word's, in description order along the index,
+// which stops as soon as enough are read (a common word's products are not all
+// looked at); then the other words', as the join of the words w with their products g.
 QString productsOf(WordNeed::Kind kind, int i)
 {
-    return QStringLiteral("(%1) w join PRODUTOS_PALAVRAS g on g.palavra = w.palavra where g.pro_descricao starting with :inicio")
-        .arg(wordsOf(kind, i));
+    const QString condition = kind == WordNeed::Holds ? QStringLiteral("starting with") : QStringLiteral("=");
+    const QString first =
+        kind == WordNeed::Is
+            ? QStringLiteral("cast(:trecho%1 as varchar(100) character set utf8)").arg(i)
+            // Without a word, the piece itself, which then is no word either: a
+            // null or empty word would have the whole index read.
+            : QStringLiteral("coalesce((select first 1 palavra from PALAVRAS_TRECHOS where trecho %1 :trecho%2 order by trecho, palavra), :trecho%2)")
+                  .arg(condition)
+                  .arg(i);
+    QString products = QStringLiteral("select * from (select g.pro_descricao as d from PRODUTOS_PALAVRAS g"
+                                      " where g.palavra = %1 and g.pro_descricao starting with :inicio"
+                                      " order by g.palavra, g.pro_descricao, g.pro_registro)")
+                           .arg(first);
+    if (kind != WordNeed::Is)
+        products += QStringLiteral(" union all select g.pro_descricao from (%1) w join PRODUTOS_PALAVRAS g on g.palavra = w.palavra"
+                                   " where w.palavra <> %2 and g.pro_descricao starting with :inicio")
+                        .arg(wordsOf(kind, i), first);
+    return products;
 }
 
 }  // namespace
@@ -199,9 +217,11 @@ ProductSearch::ProductSearch(Database *db, Transaction *tr, QObject *parent)
         "select (select count(*) from rdb$indices where rdb$index_name = 'IX_PRODUTOS_PALAVRAS'"
         "          and coalesce(rdb$index_inactive, 0) = 0)"
         "     + (select count(*) from rdb$relations where rdb$relation_name = 'PALAVRAS_FREQUENCIA') as pronto,"
-        "       (select count(*) from (select first 1 1 as x from PRODUTOS where pro_codigofor = :codigofor)) as codigo,"
-        "       (select count(*) from (select first %1 1 as x from PRODUTOS where pro_descricao starting with :desc)) as prefixo"
-        " from rdb$database")
+        "       c.codigo,"
+        // Counted only where the barcode matches: nothing else needs the number.
+        "       iif(c.codigo > 0, (select count(*) from (select first %1 1 as x from PRODUTOS where pro_descricao starting with :desc)), 0)"
+        "         as prefixo"
+        " from (select count(*) as codigo from (select first 1 1 as x from PRODUTOS where pro_codigofor = :codigofor)) c")
                          .arg(kFewRows + 1));
 }
 
@@ -220,8 +240,9 @@ bool ProductSearch::hasWildcards(const QString &text)
     return text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_'));
 }
 
-// Whether the word index serves, whether a product has the barcode, and how
-// many descriptions (up to just past kFewRows) start with the text: one request.
+// Whether the word index serves, whether a product has the barcode and, where
+// one has, how many descriptions (up to just past kFewRows) start with the
+// text: one request.
 ProductSearch::Plain ProductSearch::lookUpPlain(const QString &text, const QString &barcode)
 {
     m_plain->setParam(QStringLiteral("codigofor"), barcode);
@@ -253,7 +274,7 @@ QList<ProductSearch::Need> ProductSearch::lookUpNeeds(const QString &pattern, co
                      .arg(i)
                      .arg(wordsOf(kind, i))
               << QStringLiteral("select %1, null, null, count(*), coalesce(sum(iif(s.d like :desc, 1, 0)), 0)"
-                                " from (select first %2 g.pro_descricao as d from %3) s")
+                                " from (select first %2 d from (%3)) s")
                      .arg(i)
                      .arg(kCounted + 1)
                      .arg(productsOf(kind, i));
@@ -348,10 +369,27 @@ void ProductSearch::prepare(Query &list, const QString &text)
 void ProductSearch::prepareWords(Query &list, const QString &pattern, const QString &barcode)
 {
     const QString start = literalStart(pattern);
+    list.setParam(QStringLiteral("inicio"), start);
+    // The descriptions in order from the text's start; or the LIKE statement,
+    // which alone takes in a product found by its barcode.
+    const auto inOrder = [&](bool likeInstead) {
+        if (likeInstead) {
+            m_way = Way::Like;
+            list.setSql(likeSql());
+            return;
+        }
+        m_way = Way::AnchoredPrefix;
+        list.setSql(alongDescriptions(QStringLiteral("inicio"), QStringLiteral(" and p.pro_descricao like :desc")));
+        readInPages(list, start);
+    };
+    if (wordNeeds(pattern).isEmpty()) {
+        // Wildcards alone: every description may match, and there is nothing to weigh.
+        inOrder(lookUpPlain(start, barcode).barcode);
+        return;
+    }
     bool barcodeFound = false;
     Need fromStart;
     const QList<Need> needs = lookUpNeeds(pattern, start, barcode, &barcodeFound, &fromStart);
-    list.setParam(QStringLiteral("inicio"), start);
 
     // The cheapest way to the first screen: a need's products all read and
     // sorted, or read along the word index until a screen of them matches
@@ -445,12 +483,5 @@ void ProductSearch::prepareWords(Query &list, const QString &pattern, const QStr
 
     // The descriptions in order, from the text's start when it has one: the
     // cheapest way, or no piece has few enough words.
-    if (!barcodeFound && (!start.isEmpty() || fromStart.hits > 0)) {
-        m_way = Way::AnchoredPrefix;
-        list.setSql(alongDescriptions(QStringLiteral("inicio"), QStringLiteral(" and p.pro_descricao like :desc")));
-        readInPages(list, start);
-        return;
-    }
-    m_way = Way::Like;
-    list.setSql(likeSql());
+    inOrder(barcodeFound || (start.isEmpty() && fromStart.hits == 0));
 }
