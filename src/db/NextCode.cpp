@@ -5,13 +5,15 @@
 
 namespace NextCode {
 
-int read(Query &next)
+int read(Query &next, QVariant *alongside)
 {
     next.close();
     int code = 0;
     try {
         next.open();
         code = next.value(0, 0).toInt();
+        if (alongside)
+            *alongside = next.value(0, 1);
     } catch (const DbError &e) {
         if (!e.isOverflow())
             throw;

@@ -243,10 +243,14 @@ SaveMark::Outcome TFUntBaixar::baixa()
     const QString vendido = QStringLiteral("INSERT INTO SAIDA_PRO (SAI_CODIGO, SAP_QTDE, SAP_VLUNIT, PRO_CODIGO)\n"
                                            "VALUES (:SAI_CODIGO, :SAP_QTDE, :SAP_VLUNIT, :PRO_CODIGO)");
 
-    // The kit's commission is booked with the sale, in the same batch.
-    const std::optional<int> percent = Commission::ofKit(*QConsulta, kit);
-    QConsulta->setSql(QStringLiteral("select coalesce(max(SAI_CODIGO),0)+1 as novo from saida"));
-    int sale = NextCode::read(*QConsulta);
+    // The kit's commission is booked with the sale, in the same batch; its
+    // percentage comes with the sale's code.
+    QConsulta->setSql(QStringLiteral("select (select coalesce(max(SAI_CODIGO),0)+1 from saida) as novo, %1 as percentual from rdb$database")
+                          .arg(Commission::ofKitColumn()));
+    QConsulta->setParam(QStringLiteral("kit"), kit);
+    QVariant stored;
+    int sale = NextCode::read(*QConsulta, &stored);
+    const std::optional<int> percent = Commission::fromColumn(stored);
     std::optional<Commission::Booked> commission;
     WriteBatch batch(m_tr->database(), m_tr);  // the updates and inserts of the settlement, sent together
     // Another desktop settling another kit may take the code meanwhile: the next one serves.

@@ -74,9 +74,15 @@ QString Commission::percentText(int hundredths)
 
 std::optional<int> Commission::ofKit(Query &statement, const QVariant &kit)
 {
-    const QVariantList row = firstRow(statement, QStringLiteral("select KCO_PERCENTUAL from KIT_COMISSAO where KIT_CODIGO = :kit"),
-                                      QStringLiteral("kit"), kit);
-    return row.isEmpty() ? std::nullopt : std::optional<int>(hundredthsOf(row[0]));
+    const QVariantList row = firstRow(statement, QStringLiteral("select %1 from rdb$database").arg(ofKitColumn()), QStringLiteral("kit"), kit);
+    return fromColumn(row.value(0));
+}
+
+QString Commission::ofKitColumn() { return QStringLiteral("(select KCO_PERCENTUAL from KIT_COMISSAO where KIT_CODIGO = :kit)"); }
+
+std::optional<int> Commission::fromColumn(const QVariant &stored)
+{
+    return stored.isNull() ? std::nullopt : std::optional<int>(hundredthsOf(stored));
 }
 
 void Commission::setForKit(Query &statement, const QVariant &kit, std::optional<int> hundredths)

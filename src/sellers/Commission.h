@@ -39,6 +39,10 @@ public:
     // caller's transaction, and throws DbError.
     // The kit's percentage; nothing when it has none.
     static std::optional<int> ofKit(Query &statement, const QVariant &kit);
+    // The same as a column of a statement that reads more in the same request
+    // (the kit its parameter :kit), and that column's value as ofKit gives it.
+    static QString ofKitColumn();
+    static std::optional<int> fromColumn(const QVariant &stored);
     // Gives the kit a percentage, or takes it away (nothing).
     static void setForKit(Query &statement, const QVariant &kit, std::optional<int> hundredths);
     // Books the commission of a settlement's sale at the kit's percentage, a
