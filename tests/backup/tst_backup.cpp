@@ -276,8 +276,8 @@ void TestBackup::damagedCopyIsRefused()
         bytes.truncate(bytes.size() / 2);
     else if (damage == QLatin1String("header"))
         bytes.truncate(120);
-    else if (damage == QLatin1String("overwritten"))
-        bytes.replace(bytes.size() / 3, 4096, QByteArray(4096, 'Z'));
+    else if (damage == QLatin1String("overwritten"))  // across the definition of a table, where the format has its marks
+        bytes.replace(bytes.indexOf("FORNECEDOR"), 4096, QByteArray(4096, 'Z'));
     else if (damage == QLatin1String("text"))
         bytes = "Cópia de segurança da loja\n";
     else
