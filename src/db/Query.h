@@ -42,9 +42,6 @@ public:
 
     // Runs a statement that returns no rows (or only its first row is wanted).
     void exec();
-    // Prepares the statement without running it; kept by the attachment when
-    // this query goes, for the next query of the same text.
-    void prepare() { prepareMain(); }
     // The rows the last exec changed, asked of the engine only when wanted (a
     // round trip to a server); known until the query runs another statement.
     int rowsAffected();

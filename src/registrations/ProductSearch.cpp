@@ -1,7 +1,5 @@
 #include "ProductSearch.h"
 
-#include "Database.h"
-#include "DbError.h"
 #include "ProductWordIndex.h"
 #include "Query.h"
 
@@ -103,16 +101,6 @@ void setWords(Query &q, const QStringList &words, int count)
 {
     for (int i = 0; i < count; ++i)
         q.setParam(wordPlace(i), i < words.size() ? QVariant(words[i]) : QVariant());
-}
-
-// The products of several words, their lists read side by side.
-QString mergedList()
-{
-    return QStringLiteral("select first (:pagina) %1, m.pro_registro\n"
-                          "from PRODUTOS_DAS_PALAVRAS(%2, :inicio, :desc, :depois, :ate, :depois_registro) m\n"
-                          "join PRODUTOS p on p.pro_codigo = m.pro_codigo\n"
-                          "where p.pro_descricao = m.pro_descricao and p.pro_descricao like :desc")
-        .arg(Query::columnsWithVersion(QStringLiteral("p")), wordPlaces(ProductWordIndex::kMergedWords));
 }
 
 // What a match of the LIKE pattern asks of the words of a description (the runs
@@ -235,18 +223,6 @@ ProductSearch::ProductSearch(Database *db, Transaction *tr, QObject *parent)
         "         as prefixo"
         " from (select count(*) as codigo from (select first 1 1 as x from PRODUTOS where pro_codigofor = :codigofor)) c")
                          .arg(kFewRows + 1));
-    // The engine in this process prepares without a round trip: the statement
-    // that merges words' lists is prepared now, which compiles the merging
-    // procedure, rather than in the first search that needs it.
-    if (db->isEmbedded()) {
-        try {
-            Query merged(db, tr);
-            merged.setSql(mergedList());
-            merged.prepare();
-        } catch (const DbError &) {
-            // The search that needs the statement meets the failure again, and says it.
-        }
-    }
 }
 
 ProductSearch::~ProductSearch() = default;
@@ -496,7 +472,11 @@ void ProductSearch::prepareWords(Query &list, const QString &pattern, const QStr
         // join that looks each of its products up.
         m_way = Way::Merged;
         setWords(list, chosen->words, ProductWordIndex::kMergedWords);
-        list.setSql(mergedList());
+        list.setSql(QStringLiteral("select first (:pagina) %1, m.pro_registro\n"
+                                   "from PRODUTOS_DAS_PALAVRAS(%2, :inicio, :desc, :depois, :ate, :depois_registro) m\n"
+                                   "join PRODUTOS p on p.pro_codigo = m.pro_codigo\n"
+                                   "where p.pro_descricao = m.pro_descricao and p.pro_descricao like :desc")
+                        .arg(Query::columnsWithVersion(QStringLiteral("p")), wordPlaces(ProductWordIndex::kMergedWords)));
         readInPages(list, start);
         return;
     }
