@@ -496,7 +496,10 @@ namespace {
 // code stays mapped to the program's end so that such a thread ends in peace.
 void keepEngineCodeLoaded()
 {
-    const QByteArray folder = QByteArray(fb::master()->getConfigManager()->getDirectory(IConfigManager::DIR_PLUGINS)) + '/';
+    const char *plugins = fb::master()->getConfigManager()->getDirectory(IConfigManager::DIR_PLUGINS);
+    if (!plugins || !*plugins)
+        return;  // else every library loaded would be kept
+    const QByteArray folder = QByteArray(plugins) + '/';
     QList<QByteArray> loaded;
     dl_iterate_phdr(
         [](dl_phdr_info *info, size_t, void *data) {
