@@ -272,12 +272,14 @@ void TestBackup::damagedCopyIsRefused()
     QFile in(good);
     QVERIFY(in.open(QIODevice::ReadOnly));
     QByteArray bytes = in.readAll();
+    const qsizetype table = bytes.indexOf("FORNECEDOR");
+    QVERIFY(table > 0);
     if (damage == QLatin1String("half"))
         bytes.truncate(bytes.size() / 2);
     else if (damage == QLatin1String("header"))
         bytes.truncate(120);
     else if (damage == QLatin1String("overwritten"))  // across the definition of a table, where the format has its marks
-        bytes.replace(bytes.indexOf("FORNECEDOR"), 4096, QByteArray(4096, 'Z'));
+        bytes.replace(table, 4096, QByteArray(4096, 'Z'));
     else if (damage == QLatin1String("text"))
         bytes = "Cópia de segurança da loja\n";
     else
