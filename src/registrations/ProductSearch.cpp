@@ -260,7 +260,15 @@ ProductSearch::Plain ProductSearch::lookUpPlain(const QString &text, const QStri
 QList<ProductSearch::Need> ProductSearch::lookUpNeeds(const QString &pattern, const QString &start, const QString &barcode,
                                                       bool *barcodeFound, Need *fromStart)
 {
-    const QList<WordNeed> needs = wordNeeds(pattern).mid(0, kWeighedNeeds);
+    const QList<WordNeed> all = wordNeeds(pattern);
+    const QList<WordNeed> needs = all.mid(0, kWeighedNeeds);
+    // A piece inside words between "%"s and nothing else ("%ANEL"): every
+    // product of its words matches, so their products are only counted, not
+    // tried one by one in order; and when it is in one word alone, reading
+    // that word's list meets a screen of rows as soon as reading every
+    // description from the first could.
+    const bool pieceAlone = all.size() == 1 && all.first().kind == WordNeed::Holds && start.isEmpty()
+                            && !pattern.contains(QLatin1Char('_'));
     // Rows: the need, a word and its count when the index was built; then,
     // without a word, the need's products counted and the text's hits among
     // the first of them. Last, need -1: the barcode.
@@ -272,17 +280,34 @@ QList<ProductSearch::Need> ProductSearch::lookUpNeeds(const QString &pattern, co
                                 " cast(null as integer) as contados, cast(null as integer) as acertos"
                                 " from (%2) w")
                      .arg(i)
-                     .arg(wordsOf(kind, i))
-              << QStringLiteral("select %1, null, null, count(*), coalesce(sum(iif(s.d like :desc, 1, 0)), 0)"
-                                " from (select first %2 d from (%3)) s")
-                     .arg(i)
-                     .arg(kCounted + 1)
-                     .arg(productsOf(kind, i));
+                     .arg(wordsOf(kind, i));
+        if (pieceAlone) {
+            // Counted by the words' counts when the index was built, and read
+            // only when those say few: a common word's products are many
+            // (all looked at by a join before its first).
+            parts << QStringLiteral("select %1, null, null, c.n, c.n from (select iif(b.n > %2, %3, (select count(*) from"
+                                    " (select first %3 1 as x from (%4) w join PRODUTOS_PALAVRAS g on g.palavra = w.palavra))) as n"
+                                    " from (select coalesce(sum(f.produtos), 0) as n from (%4) w"
+                                    " left join PALAVRAS_FREQUENCIA f on f.palavra = w.palavra) b) c")
+                         .arg(i)
+                         .arg(kCounted)
+                         .arg(kCounted + 1)
+                         .arg(wordsOf(kind, i));
+        } else {
+            parts << QStringLiteral("select %1, null, null, count(*), coalesce(sum(iif(s.d like :desc, 1, 0)), 0)"
+                                    " from (select first %2 d from (%3)) s")
+                         .arg(i)
+                         .arg(kCounted + 1)
+                         .arg(productsOf(kind, i));
+        }
     }
+    const QString sampledFromStart =
+        pieceAlone ? QStringLiteral("(iif((select count(*) from (%1)) > 1, %2, 0))").arg(wordsOf(WordNeed::Holds, 0)).arg(kSampledFromStart)
+                   : QString::number(kSampledFromStart);
     parts << QStringLiteral("select -2, null, null, count(*), coalesce(sum(iif(s.d like :desc, 1, 0)), 0)"
                             " from (select first %1 p.pro_descricao as d from PRODUTOS p"
                             " where p.pro_descricao starting with :inicio order by p.pro_descricao) s")
-                 .arg(kSampledFromStart);
+                 .arg(sampledFromStart);
     parts << QStringLiteral("select -1, null, null,"
                             " (select count(*) from (select first 1 1 as x from PRODUTOS where pro_codigofor = :codigofor)), null"
                             " from rdb$database");
