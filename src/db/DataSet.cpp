@@ -4,6 +4,7 @@
 #include "DisplayFormat.h"
 
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <cmath>
 #include <limits>
 
@@ -177,17 +178,22 @@ void DataSet::open()
     if (isActive())
         return;
     clearRows();
-    doOpen();
-    m_state = State::Browse;
-    m_modified = false;
-    // A server may report a failure of the statement only with its first rows:
-    // the set then stays closed.
-    try {
-        if (m_rows.isEmpty() && canFetchMore())
-            doFetch(1);
-    } catch (...) {
-        forget();
-        throw;
+    {
+        // A request that waits on a server lets the event loop run: a view
+        // asking for rows then would list them before the first, still on its way.
+        const QScopedValueRollback opening(m_fetching, true);
+        doOpen();
+        m_state = State::Browse;
+        m_modified = false;
+        // A server may report a failure of the statement only with its first
+        // rows: the set then stays closed.
+        try {
+            if (m_rows.isEmpty() && canFetchMore())
+                doFetch(1);
+        } catch (...) {
+            forget();
+            throw;
+        }
     }
     m_current = m_rows.isEmpty() ? -1 : 0;
     m_bof = true;

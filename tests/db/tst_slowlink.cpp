@@ -20,6 +20,7 @@ private slots:
     void keptStatementsServeTheNextQuery();
     void changedRowsAreCountedWhenAsked();
     void reconnectingKeepsTheAttachment();
+    void rowsAskedForWhileASetOpensComeAfterItsFirst();
     void droppedConnectionIsAttachedAnew();
     void connectingInTheBackground();
     void backgroundFailureIsToldByTheFirstRequest();
@@ -105,6 +106,42 @@ void TestSlowLink::changedRowsAreCountedWhenAsked()
     QCOMPARE(m_server->roundTrips(), 2);
     QCOMPARE(change.rowsAffected(), 2);  // asked once
     QCOMPARE(m_server->roundTrips(), 2);
+}
+
+// A request that waits on the server lets the event loop run, and a view may
+// then ask for more rows of a set that is still opening: they must come after
+// the first row, which the opening reads, not before it.
+void TestSlowLink::rowsAskedForWhileASetOpensComeAfterItsFirst()
+{
+    QStringList inserts;
+    for (int code = 3; code <= 30; ++code)
+        inserts << QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (%1, 'K%1')").arg(code);
+    m_file->executeFromOtherConnection(inserts);
+    Query list(m_db.get(), m_tr.get());
+    list.setSql(QStringLiteral("select KIT_CODIGO from KIT order by KIT_CODIGO"));
+    list.open();  // prepared: the opening below is one request that waits
+    list.close();
+    m_server->relay().setDelay(60);
+    QTimer view;  // asks for rows whenever the event loop runs, as a view does
+    int asked = 0;
+    connect(&view, &QTimer::timeout, this, [&] {
+        if (list.canFetchMore()) {
+            ++asked;
+            list.fetchMore(10);
+        }
+    });
+    view.start(0);
+    list.open();
+    view.stop();
+    list.fetchAll();
+    QList<int> codes;
+    for (int r = 0; r < list.rowCount(); ++r)
+        codes << list.value(r, 0).toInt();
+    QList<int> expected;
+    for (int code = 1; code <= 30; ++code)
+        expected << code;
+    QVERIFY2(asked > 0, "the view never asked while the set opened");
+    QCOMPARE(codes, expected);
 }
 
 void TestSlowLink::reconnectingKeepsTheAttachment()
