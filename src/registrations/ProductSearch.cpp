@@ -260,7 +260,9 @@ ProductSearch::Plain ProductSearch::lookUpPlain(const QString &text, const QStri
 QList<ProductSearch::Need> ProductSearch::lookUpNeeds(const QString &pattern, const QString &start, const QString &barcode,
                                                       bool *barcodeFound, Need *fromStart)
 {
-    const QList<WordNeed> all = wordNeeds(pattern);
+    // The text's start is not weighed as a piece: every piece's products are
+    // read from it, and the descriptions from it are sampled on their own.
+    const QList<WordNeed> all = wordNeeds(pattern.mid(start.size()));
     const QList<WordNeed> needs = all.mid(0, kWeighedNeeds);
     // A piece inside words between "%"s and nothing else ("%ANEL"): every
     // product of its words matches, so their products are only counted, not
@@ -407,8 +409,9 @@ void ProductSearch::prepareWords(Query &list, const QString &pattern, const QStr
         list.setSql(alongDescriptions(QStringLiteral("inicio"), QStringLiteral(" and p.pro_descricao like :desc")));
         readInPages(list, start);
     };
-    if (wordNeeds(pattern).isEmpty()) {
-        // Wildcards alone: every description may match, and there is nothing to weigh.
+    if (wordNeeds(pattern.mid(start.size())).isEmpty()) {
+        // Nothing but wildcards after the start: nearly every description from
+        // the start matches, and there is nothing to weigh.
         inOrder(lookUpPlain(start, barcode).barcode);
         return;
     }

@@ -182,8 +182,8 @@ void TestProductSearch::sameRowsAsLike_data()
     QTest::newRow("word anywhere, a barcode alike") << "%DOURADO" << Way::Sorted << 3 << false;
     QTest::newRow("piece of words, equal descriptions") << "%GUA" << Way::Sorted << 4 << false;
     QTest::newRow("precomposed accent only") << "%ÁGUA" << Way::Sorted << 2 << false;
-    QTest::newRow("underscore") << "COLAR_" << Way::Sorted << 3 << false;
-    QTest::newRow("percent at the end") << "ÂN%" << Way::Sorted << 1 << false;
+    QTest::newRow("underscore") << "COLAR_" << Way::AnchoredPrefix << 3 << false;
+    QTest::newRow("percent at the end") << "ÂN%" << Way::AnchoredPrefix << 1 << false;
     QTest::newRow("one word, many products") << "%PRATA" << Way::Word << 1102 << false;
     QTest::newRow("several words, common from the first description: read in order") << "%PRATA 925 REF 1" << Way::AnchoredPrefix << 444 << false;
     QTest::newRow("a word after the start, common from that start") << "TIARA%925 REF 1" << Way::AnchoredPrefix << 444 << false;
@@ -202,7 +202,7 @@ void TestProductSearch::sameRowsAsLike_data()
     QTest::newRow("common words, the colour after the metal") << "%OURO%VERDE" << Way::Sorted << 11 << true;
     QTest::newRow("common words in their usual order") << "%VERDE%OURO" << Way::Merged << 443 << true;
     QTest::newRow("a start then a word it never comes with") << "ANEL%CRUZ" << Way::Sorted << 0 << true;
-    QTest::newRow("a start then a word it comes with") << "PINGENTE%CRUZ" << Way::Word << 125 << true;
+    QTest::newRow("a start then a word it comes with") << "PINGENTE%CRUZ" << Way::Sorted << 125 << true;
     QTest::newRow("a piece inside several words, page after page") << "%ORA" << Way::Merged << 710 << true;
     QTest::newRow("a piece inside words, then a word") << "%ORA%OURO" << Way::Merged << 359 << true;
     QTest::newRow("a word that ends a word, then words") << "%VERDE FOLHEADO A OURO" << Way::Word << 191 << true;
