@@ -423,19 +423,23 @@ void TestBackup::cancelRemovesThePartialFile()
     fill(t, 80, 512 * 1024);
     t.db().close();
     const QString file = QDir(m_folder).filePath(QStringLiteral("LUMAREL-2026-03-04-1815.fbk"));
+    // Cancelled as a user does who sees the bar move: the copy under way.
     int furthest = 0;
+    QElapsedTimer sinceCancel;
     JobControl *self = nullptr;
     JobControl control([&](int percent, const QString &) {
         furthest = std::max(furthest, percent);
-        self->cancel();
+        if (percent > 0 && !sinceCancel.isValid()) {
+            sinceCancel.start();
+            self->cancel();
+        }
     });
     self = &control;
-    QElapsedTimer clock;
-    clock.start();
     const auto e = failure([&] { BackupJob(access(t)).make(file, control); });
     QVERIFY2(e, "the copy was not cancelled");
     QCOMPARE(e->kind(), BackupError::Kind::Cancelled);
-    const qint64 cancelled = clock.restart();
+    QVERIFY2(sinceCancel.isValid(), "the copy never got under way");
+    const qint64 cancelled = sinceCancel.elapsed();
     QVERIFY2(furthest < 50, qPrintable(QString::number(furthest)));  // the test restore never began
     QCOMPARE(TestFiles::entries(m_folder), QStringList());
     QCOMPARE(t.scalarFromOtherConnection(QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection "
@@ -443,17 +447,18 @@ void TestBackup::cancelRemovesThePartialFile()
                  .toInt(),
              0);
 
-    // A copy can be made again; through a server, where the backup takes a
-    // while, the cancelled one ended long before a whole backup would have.
-    qint64 backupPhase = 0;
-    JobControl whole([&](int percent, const QString &) {
-        if (percent >= 50 && backupPhase == 0)
-            backupPhase = clock.elapsed();
-    });
+    // A copy can be made again; through a server, where a copy takes a while,
+    // the cancelled one ended long before a whole copy would have (a cancel
+    // that let the backup run on ends about when a whole copy does).
+    JobControl whole([](int, const QString &) {});
+    QElapsedTimer clock;
+    clock.start();
     const auto again = failure([&] { BackupJob(access(t)).make(file, whole); });
+    const qint64 copy = clock.elapsed();
     QVERIFY2(!again, qPrintable(again ? again->message() : QString()));
+    qInfo("%lld ms from the cancel to the end, %lld ms a whole copy", cancelled, copy);
     if (!TestDatabase::server().isEmpty())
-        QVERIFY2(cancelled * 4 < backupPhase, qPrintable(QStringLiteral("%1 ms cancelled, %2 ms whole").arg(cancelled).arg(backupPhase)));
+        QVERIFY2(cancelled * 2 < copy, qPrintable(QStringLiteral("%1 ms from the cancel to the end, %2 ms a whole copy").arg(cancelled).arg(copy)));
 }
 
 void TestBackup::folderThatCannotBeMadeIsSaid()
