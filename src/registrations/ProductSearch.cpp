@@ -264,13 +264,14 @@ QList<ProductSearch::Need> ProductSearch::lookUpNeeds(const QString &pattern, co
     // read from it, and the descriptions from it are sampled on their own.
     const QList<WordNeed> all = wordNeeds(pattern.mid(start.size()));
     const QList<WordNeed> needs = all.mid(0, kWeighedNeeds);
-    // A piece inside words between "%"s and nothing else ("%ANEL"): every
-    // product of its words matches, so their products are only counted, not
-    // tried one by one in order; and when it is in one word alone, reading
-    // that word's list meets a screen of rows as soon as reading every
-    // description from the first could.
-    const bool pieceAlone = all.size() == 1 && all.first().kind == WordNeed::Holds && start.isEmpty()
-                            && !pattern.contains(QLatin1Char('_'));
+    // One piece inside words after the start, between "%"s ("%ANEL",
+    // "BRINCO%ESTRELA"): when it is in one word alone, reading that word's list
+    // meets a screen of rows as soon as reading the descriptions from the
+    // start could, which are then not sampled. Without a start every product
+    // of its words matches ("%ANEL"), so their products are only counted, not
+    // tried one by one in order.
+    const bool onePiece = all.size() == 1 && all.first().kind == WordNeed::Holds && !pattern.contains(QLatin1Char('_'));
+    const bool pieceAlone = onePiece && start.isEmpty();
     // Rows: the need, a word and its count when the index was built; then,
     // without a word, the need's products counted and the text's hits among
     // the first of them. Last, need -1: the barcode.
@@ -304,8 +305,8 @@ QList<ProductSearch::Need> ProductSearch::lookUpNeeds(const QString &pattern, co
         }
     }
     const QString sampledFromStart =
-        pieceAlone ? QStringLiteral("(iif((select count(*) from (%1)) > 1, %2, 0))").arg(wordsOf(WordNeed::Holds, 0)).arg(kSampledFromStart)
-                   : QString::number(kSampledFromStart);
+        onePiece ? QStringLiteral("(iif((select count(*) from (%1)) > 1, %2, 0))").arg(wordsOf(WordNeed::Holds, 0)).arg(kSampledFromStart)
+                 : QString::number(kSampledFromStart);
     parts << QStringLiteral("select -2, null, null, count(*), coalesce(sum(iif(s.d like :desc, 1, 0)), 0)"
                             " from (select first %1 p.pro_descricao as d from PRODUTOS p"
                             " where p.pro_descricao starting with :inicio order by p.pro_descricao) s")
