@@ -154,6 +154,11 @@ QString literalStart(const QString &pattern)
     return pattern.left(end);
 }
 
+// The pieces weighed: those after the text's literal start. The start is no
+// piece of its own: every piece's products are read from it, and the
+// descriptions from it are sampled on their own.
+QList<WordNeed> needsAfterStart(const QString &pattern, const QString &start) { return wordNeeds(pattern.mid(start.size())); }
+
 // The words that meet a need, as a derived table of one column PALAVRA; the
 // piece is the parameter trecho<i>.
 QString wordsOf(WordNeed::Kind kind, int i)
@@ -260,9 +265,7 @@ ProductSearch::Plain ProductSearch::lookUpPlain(const QString &text, const QStri
 QList<ProductSearch::Need> ProductSearch::lookUpNeeds(const QString &pattern, const QString &start, const QString &barcode,
                                                       bool *barcodeFound, Need *fromStart)
 {
-    // The text's start is not weighed as a piece: every piece's products are
-    // read from it, and the descriptions from it are sampled on their own.
-    const QList<WordNeed> all = wordNeeds(pattern.mid(start.size()));
+    const QList<WordNeed> all = needsAfterStart(pattern, start);
     const QList<WordNeed> needs = all.mid(0, kWeighedNeeds);
     // One piece inside words after the start, between "%"s ("%ANEL",
     // "BRINCO%ESTRELA"): when it is in one word alone, reading that word's list
@@ -286,8 +289,8 @@ QList<ProductSearch::Need> ProductSearch::lookUpNeeds(const QString &pattern, co
                      .arg(wordsOf(kind, i));
         if (pieceAlone) {
             // Counted by the words' counts when the index was built, and read
-            // only when those say few: a common word's products are many
-            // (all looked at by a join before its first).
+            // only when those say few: a join gathers all of a word's products
+            // before it gives the first, which for a common word is many.
             parts << QStringLiteral("select %1, null, null, c.n, c.n from (select iif(b.n > %2, %3, (select count(*) from"
                                     " (select first %3 1 as x from (%4) w join PRODUTOS_PALAVRAS g on g.palavra = w.palavra))) as n"
                                     " from (select coalesce(sum(f.produtos), 0) as n from (%4) w"
@@ -410,7 +413,7 @@ void ProductSearch::prepareWords(Query &list, const QString &pattern, const QStr
         list.setSql(alongDescriptions(QStringLiteral("inicio"), QStringLiteral(" and p.pro_descricao like :desc")));
         readInPages(list, start);
     };
-    if (wordNeeds(pattern.mid(start.size())).isEmpty()) {
+    if (needsAfterStart(pattern, start).isEmpty()) {
         // Nothing but wildcards after the start: nearly every description from
         // the start matches, and there is nothing to weigh.
         inOrder(lookUpPlain(start, barcode).barcode);
