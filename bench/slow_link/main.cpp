@@ -129,10 +129,24 @@ private:
     QElapsedTimer m_clock;
 };
 
+// The menu's other windows: the registrations, the settlement, the labels,
+// the reports and the master-data lists (each list opens in the preview).
+const QList<std::pair<QString, QString>> kOtherWindows{
+    {QStringLiteral("mnuFornecedores"), QStringLiteral("suppliers")},
+    {QStringLiteral("mnuVendedores"), QStringLiteral("sellers")},
+    {QStringLiteral("mnuBaixar"), QStringLiteral("settlement")},
+    {QStringLiteral("mnuEtiquetas"), QStringLiteral("labels")},
+    {QStringLiteral("mnuRelMovimentacoes"), QStringLiteral("period reports")},
+    {QStringLiteral("mnuRelSituacao"), QStringLiteral("kits' situation")},
+    {QStringLiteral("mnuRelMaletas"), QStringLiteral("kits list (preview)")},
+    {QStringLiteral("mnuRelFornecedores"), QStringLiteral("suppliers list (preview)")},
+    {QStringLiteral("mnuRelProdutos"), QStringLiteral("products list (preview)")},
+};
+
 // Chooses a menu item of the main window and works in the window it opens:
 // "opened" is the time to the window painted with its lists, "closed" from the
-// window closed by its exit button to the main window ready again (the
-// reconnection included).
+// window closed by its exit button (or, without one, as its title bar closes
+// it) to the main window ready again (the reconnection included).
 struct Visit
 {
     Sample opened;
@@ -158,9 +172,11 @@ Visit visit(TFrmPrincipal &main, DelayingRelay &relay, const QString &item, cons
         expect(QTest::qWaitForWindowActive(w), QStringLiteral("%1 active").arg(item));
         work(*w);
         auto *sair = w->findChild<QPushButton *>(QStringLiteral("bbSair"));
-        expect(sair, QStringLiteral("the exit button of %1").arg(item));
         span.emplace(relay);
-        sair->click();
+        if (sair)
+            sair->click();
+        else
+            w->close();
     });
     poll.start();
     action->trigger();
@@ -375,6 +391,13 @@ int main(int argc, char *argv[])
             });
             add(QStringLiteral("open the supply window"), delay, supply.opened);
             add(QStringLiteral("close the supply window"), delay, supply.closed);
+
+            // Every other window of the menu, opened and closed as it stands.
+            for (const auto &[item, name] : kOtherWindows) {
+                const Visit other = visit(main, relay, item, [](QDialog &) {});
+                add(QStringLiteral("open %1").arg(name), delay, other.opened);
+                add(QStringLiteral("close %1").arg(name), delay, other.closed);
+            }
             main.TransJoias.commit();
             main.DBJoias.close();
 
