@@ -28,6 +28,13 @@ TFrmPrincipal::TFrmPrincipal(QWidget *parent) : QMainWindow(parent)
 
     ProgramDatabase::configure(DBJoias);
     connect(&DBJoias, &Database::opened, this, &TFrmPrincipal::atualizabanco);
+    connect(&DBJoias, &Database::opened, this, [this] {
+        try {
+            Schema::refreshStatistics(DBJoias);
+        } catch (const DbError &) {
+            // The plans stay as they were; the next opening tries again.
+        }
+    });
 
     // Creation handler: the label printer's port (a missing file or key gives an
     // empty port without a word), the licensee and the user for the feedback window.

@@ -246,4 +246,37 @@ void upgrade(Database &db)
     add(db, kOwnReferences, missingReferences(db));
 }
 
+// The engine plans a statement by what its indexes' statistics say, and takes
+// them only when an index is built: in a database that grew from empty they
+// tell nothing of its rows, and a period report read every item of its table
+// (150 ms at a hundred thousand purchase items) where the date index reads a
+// few. The word index's lists are left out: theirs are taken when they are
+// built, and they are the largest. One request, and the counting at the
+// commit: a tenth of a second at three hundred thousand products.
+void refreshStatistics(Database &db)
+{
+    // A request run at once gives a row: here the number of indexes counted.
+    const QByteArray sql = "EXECUTE BLOCK RETURNS (N INTEGER) AS\n"
+                           "DECLARE INDICE VARCHAR(63);\n"
+                           "BEGIN\n"
+                           "  N = 0;\n"
+                           "  FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES\n"
+                           "      WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0\n"
+                           "        AND RDB$RELATION_NAME NOT IN ('PRODUTOS_PALAVRAS', 'PALAVRAS_TRECHOS', 'PALAVRAS_FREQUENCIA')\n"
+                           "      INTO :INDICE DO\n"
+                           "  BEGIN\n"
+                           "    EXECUTE STATEMENT 'SET STATISTICS INDEX ' || INDICE;\n"
+                           "    N = N + 1;\n"
+                           "    WHEN ANY DO\n"
+                           "    BEGIN\n"
+                           "      -- not this user's to alter: it keeps its statistics\n"
+                           "    END\n"
+                           "  END\n"
+                           "  SUSPEND;\n"
+                           "END";
+    Transaction tr(&db);
+    QueryStatement::executeForNumber(db, tr, sql);
+    tr.commit();
+}
+
 }  // namespace Schema

@@ -30,4 +30,10 @@ bool upgradeTakesLong(Database &db);
 // work.
 void upgrade(Database &db);
 
+// Has the engine count anew what each index holds (except the word index's
+// lists), so that it plans statements for the rows there now. An index the
+// user may not alter (the database has another owner) is left as it was.
+// Throws DbError.
+void refreshStatistics(Database &db);
+
 }  // namespace Schema

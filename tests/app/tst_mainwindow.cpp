@@ -5,7 +5,9 @@
 #include "TFUntLogin.h"
 #include "TFrmPrincipal.h"
 #include "Paths.h"
+#include "PeriodReports.h"
 #include "Query.h"
+#include "QueryStatement.h"
 #include "Schema.h"
 #include "ReportRecorder.h"
 #include "TestDatabase.h"
@@ -64,6 +66,7 @@ private slots:
     void listItemsShowTheirReports();
     void programEndCommitsPendingWork();
     void earlierDatabaseIsBroughtUpToDateWhenOpened();
+    void periodReportReadsItsDaysByIndexOnceOpened();
     void sharedLettersGoToTheButtonPanel();
     void enterPressesOnlyTheFocusedButton();
 
@@ -664,6 +667,53 @@ void TestMainWindow::earlierDatabaseIsBroughtUpToDateWhenOpened()
     w.TransJoias.commit();
     w.DBJoias.close();
     QFile::remove(file);
+}
+
+// Indexes made on empty tables have no statistics, and with them the engine
+// read every purchase item for a purchases report of one day; the program has
+// them counted when it opens the database.
+void TestMainWindow::periodReportReadsItsDaysByIndexOnceOpened()
+{
+    TestDatabase t;
+    // 20,000 purchases of 3 items over a year, as a few years of a shop's:
+    // about as many as the engine then reads in the items' own order.
+    t.execute({QStringLiteral("insert into FORNECEDOR (FOR_CODIGO, FOR_NOME) values (1, 'ACME')"),
+               QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO) values (1, 'ANEL')"),
+               QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO) values (2, 'BRINCO')"),
+               QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO) values (3, 'COLAR')")});
+    QueryStatement::executeForNumber(
+        t.db(), t.tr(),
+        "EXECUTE BLOCK RETURNS (I INTEGER) AS BEGIN I = 1;"
+        "  WHILE (I <= 20000) DO BEGIN"
+        "    INSERT INTO COMPRAS (COM_CODIGO, COM_DATA, COM_VALOR, FOR_CODIGO)"
+        "      VALUES (:I, DATEADD(MOD(:I, 365) DAY TO CAST('2025-01-01' AS TIMESTAMP)), 40, 1);"
+        "    INSERT INTO COMPRAS_PRO (COM_CODIGO, PRO_CODIGO, COP_QTDE, COP_VLUNIT) SELECT :I, PRO_CODIGO, 1, 10 FROM PRODUTOS;"
+        "    I = I + 1;"
+        "  END "
+        "  SUSPEND; "
+        "END");
+    t.tr().commit();
+    TFrmPrincipal w;
+    w.feitologin = true;
+    w.DBJoias.setConnectionString(t.connectionString());
+    PeriodReports reports(&w.DBJoias, &w.TransJoias);
+    const QDate day(2025, 3, 1);
+    Query &purchases = reports.QCompra;
+    reports.open(PeriodReports::Kind::Compras, day, day);  // the first query opens the database
+    purchases.fetchAll();
+    QCOMPARE(purchases.rowCount(), 165);  // the 55 purchases of that day of each year
+    // What this attachment has read of the items, seen from a transaction of its own.
+    Transaction look(&w.DBJoias);
+    Query reads(&w.DBJoias, &look);
+    reads.setSql(QStringLiteral("select r.MON$RECORD_SEQ_READS, r.MON$RECORD_IDX_READS from MON$ATTACHMENTS a"
+                                " join MON$TABLE_STATS s on s.MON$STAT_ID = a.MON$STAT_ID"
+                                " join MON$RECORD_STATS r on r.MON$STAT_ID = s.MON$RECORD_STAT_ID"
+                                " where a.MON$ATTACHMENT_ID = current_connection and s.MON$TABLE_NAME = 'COMPRAS_PRO'"));
+    reads.open();
+    QCOMPARE(reads.rowCount(), 1);
+    QCOMPARE(reads.value(0, 0).toLongLong(), 0);  // none read in the table's order
+    QCOMPARE(reads.value(0, 1).toLongLong(), 165);  // the day's, by their purchase's index
+    look.commit();
 }
 
 void TestMainWindow::programEndCommitsPendingWork()
