@@ -6,6 +6,7 @@
 #include "Paths.h"
 #include "ProductSearch.h"
 #include "Query.h"
+#include "Schema.h"
 #include "TFCadProdutos.h"
 #include "Transaction.h"
 
@@ -88,6 +89,14 @@ int main(int argc, char *argv[])
         scale.words = DataScale::Words::Shop;
     const int rounds = parser.value(QStringLiteral("rounds")).toInt();
     const QString file = BenchSupport::database(scale);
+    {
+        // The indexes' statistics as the program counts them when it opens the database.
+        Database db;
+        db.setConnectionString(file);
+        db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+        Schema::refreshStatistics(db);
+        db.close();
+    }
     QTextStream out(stdout);
     out << "database: " << file << " (" << scale.products << " products)" << Qt::endl;
     out << "platform: " << QGuiApplication::platformName() << Qt::endl;
