@@ -94,7 +94,7 @@ int main(int argc, char *argv[])
         Database db;
         db.setConnectionString(file);
         db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
-        Schema::refreshStatistics(db);
+        Schema::isCurrent(db, Schema::Statistics::Counted);
         db.close();
     }
     QTextStream out(stdout);

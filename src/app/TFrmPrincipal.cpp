@@ -28,13 +28,6 @@ TFrmPrincipal::TFrmPrincipal(QWidget *parent) : QMainWindow(parent)
 
     ProgramDatabase::configure(DBJoias);
     connect(&DBJoias, &Database::opened, this, &TFrmPrincipal::atualizabanco);
-    connect(&DBJoias, &Database::opened, this, [this] {
-        try {
-            Schema::refreshStatistics(DBJoias);
-        } catch (const DbError &) {
-            // The plans stay as they were; the next opening tries again.
-        }
-    });
 
     // Creation handler: the label printer's port (a missing file or key gives an
     // empty port without a word), the licensee and the user for the feedback window.
@@ -192,12 +185,13 @@ void TFrmPrincipal::runItem(const QString &actionName)
 // built once (a minute or more for a hundred thousand products), which the
 // user is told about. A failure, such as another desktop using the products
 // table, leaves the database as it was: the search then reads the descriptions
-// as before, and the next opening tries again.
+// as before, and the next opening tries again. The check at every opening
+// also has the indexes' statistics counted anew, for the rows there now.
 void TFrmPrincipal::atualizabanco()
 {
     bool longWork = false;
     try {
-        if (Schema::isCurrent(DBJoias))
+        if (Schema::isCurrent(DBJoias, Schema::Statistics::Counted))
             return;
         longWork = Schema::upgradeTakesLong(DBJoias);
     } catch (const DbError &) {

@@ -212,8 +212,28 @@ void createDatabase(const QString &connection, const QString &user, const QStrin
     db.close();
 }
 
+// The engine plans a statement by what its indexes' statistics say, and takes
+// them only when an index is built: in a database that grew from empty they
+// tell nothing of its rows, and a period report read every item of its table
+// (150 ms at a hundred thousand purchase items) where the date index reads a
+// few. The word index's lists are left out: theirs are taken when they are
+// built, and they are the largest. The counting is done at the commit: a tenth
+// of a second at three hundred thousand products.
+const char *const kCountStatistics =
+    "  FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES\n"
+    "      WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0\n"
+    "        AND RDB$RELATION_NAME NOT IN ('PRODUTOS_PALAVRAS', 'PALAVRAS_TRECHOS', 'PALAVRAS_FREQUENCIA')\n"
+    "      INTO :INDICE DO\n"
+    "  BEGIN\n"
+    "    EXECUTE STATEMENT 'SET STATISTICS INDEX ' || INDICE;\n"
+    "    WHEN ANY DO\n"
+    "    BEGIN\n"
+    "      -- not this user's to alter: it keeps its statistics\n"
+    "    END\n"
+    "  END\n";
+
 // One request to a server, prepared and run at once: asked at every attachment.
-bool isCurrent(Database &db)
+bool isCurrent(Database &db, Statistics statistics)
 {
     const auto names = [](const auto &objects) {
         QStringList quoted;
@@ -221,17 +241,28 @@ bool isCurrent(Database &db)
             quoted << QLatin1Char('\'') + QString::fromLatin1(t.name) + QLatin1Char('\'');
         return quoted.join(QLatin1Char(','));
     };
-    const QString sql = QStringLiteral("SELECT IIF((SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN (%1)) = %2"
-                                       " AND (SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME IN (%3)) = %4"
-                                       " AND %5, 1, 0) FROM RDB$DATABASE")
-                            .arg(names(kOwnTables))
-                            .arg(std::size(kOwnTables))
-                            .arg(names(kOwnReferences))
-                            .arg(std::size(kOwnReferences))
-                            .arg(ProductWordIndex::currentCondition());
+    const QString check = QStringLiteral("SELECT IIF((SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN (%1)) = %2"
+                                         " AND (SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME IN (%3)) = %4"
+                                         " AND %5, 1, 0) FROM RDB$DATABASE")
+                              .arg(names(kOwnTables))
+                              .arg(std::size(kOwnTables))
+                              .arg(names(kOwnReferences))
+                              .arg(std::size(kOwnReferences))
+                              .arg(ProductWordIndex::currentCondition());
+    const QString sql = statistics == Statistics::Kept
+                            ? check
+                            : QStringLiteral("EXECUTE BLOCK RETURNS (ATUAL INTEGER) AS\nDECLARE INDICE VARCHAR(63);\nBEGIN\n"
+                                             "  ATUAL = (%1);\n%2  SUSPEND;\nEND")
+                                  .arg(check, QString::fromLatin1(kCountStatistics));
     Transaction tr(&db);
     const bool current = QueryStatement::executeForNumber(db, tr, sql.toUtf8()) > 0;
-    tr.commit();
+    try {
+        tr.commit();
+    } catch (const DbError &) {
+        if (statistics == Statistics::Kept)
+            throw;
+        tr.rollback();  // the statistics stay as they were; the answer holds
+    }
     return current;
 }
 
@@ -244,39 +275,6 @@ void upgrade(Database &db)
     add(db, kOwnTables, missingTables(db));
     ProductWordIndex::ensure(db);
     add(db, kOwnReferences, missingReferences(db));
-}
-
-// The engine plans a statement by what its indexes' statistics say, and takes
-// them only when an index is built: in a database that grew from empty they
-// tell nothing of its rows, and a period report read every item of its table
-// (150 ms at a hundred thousand purchase items) where the date index reads a
-// few. The word index's lists are left out: theirs are taken when they are
-// built, and they are the largest. One request, and the counting at the
-// commit: a tenth of a second at three hundred thousand products.
-void refreshStatistics(Database &db)
-{
-    // A request run at once gives a row: here the number of indexes counted.
-    const QByteArray sql = "EXECUTE BLOCK RETURNS (N INTEGER) AS\n"
-                           "DECLARE INDICE VARCHAR(63);\n"
-                           "BEGIN\n"
-                           "  N = 0;\n"
-                           "  FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES\n"
-                           "      WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0\n"
-                           "        AND RDB$RELATION_NAME NOT IN ('PRODUTOS_PALAVRAS', 'PALAVRAS_TRECHOS', 'PALAVRAS_FREQUENCIA')\n"
-                           "      INTO :INDICE DO\n"
-                           "  BEGIN\n"
-                           "    EXECUTE STATEMENT 'SET STATISTICS INDEX ' || INDICE;\n"
-                           "    N = N + 1;\n"
-                           "    WHEN ANY DO\n"
-                           "    BEGIN\n"
-                           "      -- not this user's to alter: it keeps its statistics\n"
-                           "    END\n"
-                           "  END\n"
-                           "  SUSPEND;\n"
-                           "END";
-    Transaction tr(&db);
-    QueryStatement::executeForNumber(db, tr, sql);
-    tr.commit();
 }
 
 }  // namespace Schema

@@ -20,8 +20,13 @@ void createTables(Database &db);
 // index of the product descriptions; refuses an existing file. Throws DbError.
 void createDatabase(const QString &connection, const QString &user, const QString &password);
 
-// Whether an existing database has all a database of this version has.
-bool isCurrent(Database &db);
+// Whether an existing database has all a database of this version has: one
+// request. With Statistics::Counted, asked when the program opens a database,
+// the same request has the engine count anew what each index holds (but the
+// word index's lists), so that it plans statements for the rows there now; an
+// index the user may not alter (another owner's database) keeps its statistics.
+enum class Statistics { Kept, Counted };
+bool isCurrent(Database &db, Statistics statistics = Statistics::Kept);
 // Whether bringing it up to this version is long work (the word index to build).
 bool upgradeTakesLong(Database &db);
 // Brings an existing database up to this version (the program's own tables,
@@ -29,11 +34,5 @@ bool upgradeTakesLong(Database &db);
 // missing). Throws DbError; what was done stays, and a later call finishes the
 // work.
 void upgrade(Database &db);
-
-// Has the engine count anew what each index holds (except the word index's
-// lists), so that it plans statements for the rows there now. An index the
-// user may not alter (the database has another owner) is left as it was.
-// Throws DbError.
-void refreshStatistics(Database &db);
 
 }  // namespace Schema
