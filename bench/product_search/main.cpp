@@ -89,11 +89,14 @@ int main(int argc, char *argv[])
         scale.words = DataScale::Words::Shop;
     const int rounds = parser.value(QStringLiteral("rounds")).toInt();
     const QString file = BenchSupport::database(scale);
+    const auto reach = [&](Database &db) {
+        db.setConnectionString(file);
+        db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+    };
     {
         // The indexes' statistics as the program counts them when it opens the database.
         Database db;
-        db.setConnectionString(file);
-        db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+        reach(db);
         Schema::isCurrent(db, Schema::Statistics::Counted);
         db.close();
     }
@@ -151,8 +154,7 @@ int main(int argc, char *argv[])
             isql[i] << reference[i];
 
         Database db;
-        db.setConnectionString(file);
-        db.setCredentials(Paths::databaseUser(), Paths::databasePassword());
+        reach(db);
         Transaction tr(&db);
         {
             TFCadProdutos w(&db, &tr);
