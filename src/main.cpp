@@ -67,7 +67,8 @@ int main(int argc, char *argv[])
         return rc;
     }
     case CommandLine::Action::Backup:
-    case CommandLine::Action::Restore: {
+    case CommandLine::Action::Restore:
+    case CommandLine::Action::CheckCopy: {
         TerminationSignals::holdBack();  // before any thread starts
         QCoreApplication core(argc, argv);  // no display needed
         const int rc = BackupCommand::run(line);

@@ -10,7 +10,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     };
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
-        const bool fileFollows = i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(QLatin1Char('-'));
+        const auto follows = [&](qsizetype n) { return i + n < arguments.size() && !arguments.at(i + n).startsWith(QLatin1Char('-')); };
+        const bool fileFollows = follows(1);
         Action asked = Action::Refuse;
         if (argument == QLatin1String("-h") || argument == QLatin1String("--help"))
             asked = Action::Help;
@@ -22,13 +23,19 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             asked = Action::Backup;
         else if (argument == QLatin1String("--restore"))
             asked = Action::Restore;
+        else if (argument == QLatin1String("--check-copy"))
+            asked = Action::CheckCopy;
         if (asked == Action::Refuse)
             return refuse(argument.startsWith(QLatin1Char('-')) ? QStringLiteral("opção desconhecida: %1").arg(argument)
                                                                 : QStringLiteral("argumento inesperado: %1").arg(argument));
         if (asked == Action::Restore && !fileFollows)
             return refuse(QStringLiteral("--restore precisa do arquivo da cópia"));
-        if ((asked == Action::Backup || asked == Action::Restore) && fileFollows)
+        if (asked == Action::CheckCopy && !(fileFollows && follows(2)))
+            return refuse(QStringLiteral("--check-copy precisa do arquivo da cópia e do banco novo"));
+        if ((asked == Action::Backup || asked == Action::Restore || asked == Action::CheckCopy) && fileFollows)
             line.m_file = arguments.at(++i);
+        if (asked == Action::CheckCopy)
+            line.m_target = arguments.at(++i);
         if (line.m_action != Action::Help)
             line.m_action = asked;
     }

@@ -6,8 +6,12 @@
 #include "JobControl.h"
 #include "ServiceSession.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 namespace {
@@ -37,6 +41,10 @@ RowCounts RestoreCheck::restore(const QString &copy, const DatabaseAccess &targe
                                 int from, int to)
 {
     BackupHeader::readCopy(copy);
+    // A failed restore deletes what it made: never a file that was there before.
+    if (target.location().isLocal() && QFileInfo::exists(target.location().path()))
+        throw BackupError(BackupError::Kind::Failed,
+                          QStringLiteral("O arquivo %1 já existe: a cópia só é restaurada num banco novo.").arg(target.location().path()));
     QFile in(copy);
     if (!in.open(QIODevice::ReadOnly))
         throw BackupError(BackupError::Kind::Failed, QStringLiteral("Não foi possível ler a cópia %1: %2.").arg(copy, in.errorString()));
@@ -104,6 +112,79 @@ RowCounts RestoreCheck::restore(const QString &copy, const DatabaseAccess &targe
     }
     control.report(to, QStringLiteral("Cópia conferida"));
     return counted;
+}
+
+QString RestoreCheck::program()
+{
+    const QString named = qEnvironmentVariable("LUMAREL_PROGRAM");
+    return named.isEmpty() ? QCoreApplication::applicationFilePath() : named;
+}
+
+QString RestoreCheck::crashedOn(const QString &copy)
+{
+    return QStringLiteral("A cópia %1 está danificada: o Firebird parou ao restaurá-la, e ela não pode ser restaurada.").arg(copy);
+}
+
+QString RestoreCheck::progressLine(int percent, const QString &step) { return QStringLiteral("%1% %2").arg(percent).arg(step); }
+
+RowCounts RestoreCheck::restoreApart(const QString &copy, const DatabaseAccess &target, JobControl &control, int from, int to)
+{
+    const QString path = target.location().path();
+    QProcess check;
+    check.start(program(), {QStringLiteral("--check-copy"), copy, path});
+    if (!check.waitForStarted(30000))
+        throw BackupError(BackupError::Kind::Failed, QStringLiteral("Não foi possível conferir a cópia %1: o programa %2 não foi iniciado (%3).")
+                                                         .arg(copy, program(), check.errorString()));
+    static const QRegularExpression progress(QStringLiteral("^(\\d+)% (.*)$"));
+    QByteArray told;
+    QByteArray said;
+    const auto follow = [&] {
+        said += check.readAllStandardError();
+        told += check.readAllStandardOutput();
+        for (qsizetype end = told.indexOf('\n'); end >= 0; end = told.indexOf('\n')) {
+            const QRegularExpressionMatch line = progress.match(QString::fromUtf8(told.left(end)));
+            told.remove(0, end + 1);
+            if (line.hasMatch())
+                control.report(from + (to - from) * line.captured(1).toInt() / 100, line.captured(2));
+        }
+    };
+    // What the process left is a file no engine here has open: it goes as a file.
+    while (check.state() != QProcess::NotRunning) {
+        check.waitForFinished(100);
+        follow();
+        if (control.isCancelled() && check.state() != QProcess::NotRunning) {
+            check.kill();
+            check.waitForFinished(-1);
+            QFile::remove(path);
+            throw BackupError(BackupError::Kind::Cancelled, QStringLiteral("Cancelado."));
+        }
+    }
+    follow();
+    if (check.exitStatus() == QProcess::CrashExit) {
+        QFile::remove(path);
+        throw BackupError(BackupError::Kind::NotACopy, crashedOn(copy));
+    }
+    if (check.exitCode() != 0) {
+        // Its message follows the line it starts with "lumarel: ".
+        const QString text = QString::fromUtf8(said);
+        const qsizetype headline = text.indexOf(QLatin1String("lumarel: "));
+        const qsizetype message = headline < 0 ? -1 : text.indexOf(QLatin1Char('\n'), headline);
+        throw BackupError(check.exitCode() == kNotACopyExit ? BackupError::Kind::NotACopy : BackupError::Kind::Failed,
+                          message < 0 ? text.trimmed() : text.mid(message + 1).trimmed());
+    }
+    try {
+        const auto db = target.open();
+        const RowCounts counted = RowCounts::count(*db);
+        db->close();
+        return counted;
+    } catch (const BackupError &) {
+        remove(target);
+        throw;
+    } catch (const DbError &e) {
+        remove(target);
+        throw BackupError(BackupError::Kind::Failed, QStringLiteral("A restauração da cópia %1 falhou.\n\nMensagem do Firebird:\n%2").arg(copy, e.message()),
+                          e.codes());
+    }
 }
 
 void RestoreCheck::remove(const DatabaseAccess &target)

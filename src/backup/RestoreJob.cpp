@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -58,7 +59,23 @@ RestoreJob::Plan RestoreJob::prepare(const QString &copy, JobControl &control) c
     const DatabaseLocation fresh = m_db.location().sibling(
         QStringLiteral("LUMAREL-restaurando-%1-%2.FDB").arg(stamp()).arg(QRandomGenerator::global()->bounded(100000, 999999)));
     Plan plan{header.made(), RowCounts(), fresh.connection()};
-    plan.rows = RestoreCheck::restore(copy, m_db.at(fresh.connection()), RowCounts(), control, 0, 100);
+    // A file the user chose may be damaged in a way that brings down the
+    // engine restoring it: it is restored first by a process of its own, and
+    // only then, for a server, by the shop's server.
+    if (fresh.isLocal()) {
+        plan.rows = RestoreCheck::restoreApart(copy, m_db.at(fresh.connection()), control, 0, 100);
+        return plan;
+    }
+    {
+        QTemporaryDir here;
+        if (!here.isValid())
+            throw BackupError(BackupError::Kind::Failed,
+                              QStringLiteral("Não foi possível conferir a cópia %1: a pasta temporária não foi criada (%2).").arg(copy, here.errorString()));
+        const DatabaseAccess probe = m_db.at(here.filePath(QStringLiteral("LUMAREL-conferindo.FDB")));
+        RestoreCheck::restoreApart(copy, probe, control, 0, 50);
+        RestoreCheck::remove(probe);
+    }
+    plan.rows = RestoreCheck::restore(copy, m_db.at(fresh.connection()), RowCounts(), control, 50, 100);
     return plan;
 }
 

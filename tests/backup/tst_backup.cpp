@@ -252,6 +252,7 @@ void TestBackup::damagedCopyIsRefused_data()
     QTest::newRow("cut in the middle") << "half";
     QTest::newRow("cut after its first record") << "header";
     QTest::newRow("bytes overwritten") << "overwritten";
+    QTest::newRow("bytes overwritten across a row") << "row";
     QTest::newRow("a text file") << "text";
     QTest::newRow("an empty file") << "empty";
 }
@@ -280,6 +281,8 @@ void TestBackup::damagedCopyIsRefused()
         bytes.truncate(120);
     else if (damage == QLatin1String("overwritten"))  // across the definition of a table, where the format has its marks
         bytes.replace(table, 4096, QByteArray(4096, 'Z'));
+    else if (damage == QLatin1String("row"))
+        bytes.replace(bytes.indexOf("ANEL DOURADO Nº 1 ") - 64, 4096, QByteArray(4096, 'Z'));
     else if (damage == QLatin1String("text"))
         bytes = "Cópia de segurança da loja\n";
     else

@@ -19,6 +19,7 @@ private slots:
     void backupIntoTheFolderRotatesItsOwnCopies();
     void backupIntoAGivenFile();
     void restoreReplacesAndKeepsTheOldFile();
+    void checkLeavesTheProvenDatabase();
     void refusals_data();
     void refusals();
     void databaseInUse();
@@ -71,7 +72,7 @@ DatabaseAccess access(const TestDatabase &t)
 void seed(TestDatabase &t)
 {
     t.execute({QStringLiteral("insert into KIT values (1, 'Maleta Azul', 'Márcia', null)"),
-               QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO, PRO_FOTO) values (1, 'ANEL', 'foto')")});
+               QStringLiteral("insert into PRODUTOS (PRO_CODIGO, PRO_DESCRICAO, PRO_FOTO) values (1, 'ANEL DOURADO Nº 1 CORAÇÃO', 'foto')")});
     t.db().close();
 }
 
@@ -162,13 +163,26 @@ void TestBackupCommand::restoreReplacesAndKeepsTheOldFile()
 
 void TestBackupCommand::refusals_data()
 {
-    QTest::addColumn<QStringList>("arguments");  // "<copia>": a copy of the database, "<cortada>" one cut short
+    // "<copia>": a copy of the database, "<cortada>" one cut short, "<danificada>"
+    // one overwritten across its product's row, which brings down the engine
+    // that restores it; "<texto>" a text file, "<novo>" a file that is not there.
+    QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("says");
     QTest::newRow("restore of a text file") << QStringList{"--restore", "<texto>"} << 4 << "não é uma cópia de segurança do Firebird";
     QTest::newRow("restore of a copy cut short") << QStringList{"--restore", "<cortada>"} << 4 << "está incompleta ou danificada";
     QTest::newRow("restore of a file that is not there") << QStringList{"--restore", "<nenhum>"} << 4 << "não é uma cópia de segurança";
+    QTest::newRow("restore of a damaged copy") << QStringList{"--restore", "<danificada>"} << 4
+                                               << "está danificada: o Firebird parou ao restaurá-la";
     QTest::newRow("restore without its file") << QStringList{"--restore"} << 2 << "--restore precisa do arquivo da cópia";
+    QTest::newRow("check of a damaged copy") << QStringList{"--check-copy", "<danificada>", "<novo>"} << 4
+                                             << "está danificada: o Firebird parou ao restaurá-la";
+    QTest::newRow("check of a copy cut short") << QStringList{"--check-copy", "<cortada>", "<novo>"} << 4
+                                               << "está incompleta ou danificada";
+    QTest::newRow("check into a file that is there") << QStringList{"--check-copy", "<copia>", "<texto>"} << 1
+                                                     << "já existe: a cópia só é restaurada num banco novo";
+    QTest::newRow("check without its new database") << QStringList{"--check-copy", "<copia>"} << 2
+                                                    << "--check-copy precisa do arquivo da cópia e do banco novo";
     QTest::newRow("backup with a stray word") << QStringList{"--backup", "a.fbk", "b.fbk"} << 2 << "argumento inesperado: b.fbk";
 }
 
@@ -188,10 +202,20 @@ void TestBackupCommand::refusals()
     QVERIFY(cut.open(QIODevice::WriteOnly));
     cut.write(whole.read(whole.size() / 2));
     cut.close();
+    const QByteArray textBytes = "Não é uma cópia.\n";
     QFile text(data.filePath(QStringLiteral("texto.fbk")));
     QVERIFY(text.open(QIODevice::WriteOnly));
-    text.write("Não é uma cópia.\n");
+    text.write(textBytes);
     text.close();
+    QVERIFY(whole.seek(0));
+    QByteArray bytes = whole.readAll();
+    const qsizetype row = bytes.indexOf("ANEL DOURADO Nº 1 ");
+    QVERIFY(row > 64);
+    bytes.replace(row - 64, 4096, QByteArray(4096, 'Z'));
+    QFile damaged(data.filePath(QStringLiteral("danificada.fbk")));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(bytes);
+    damaged.close();
     for (QString &a : arguments)
         if (a.startsWith(QLatin1Char('<')))
             a = data.filePath(a.mid(1, a.size() - 2) + QStringLiteral(".fbk"));
@@ -200,6 +224,28 @@ void TestBackupCommand::refusals()
     QCOMPARE(outcome.exitCode, exitCode);
     QVERIFY2(outcome.err.contains(says), qPrintable(outcome.err));
     QCOMPARE(kits(access(t)), 1);
+    QCOMPARE(besideDatabase(t), QStringList());
+    QVERIFY(!QFile::exists(data.filePath(QStringLiteral("novo.fbk"))));
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    QCOMPARE(text.readAll(), textBytes);
+}
+
+// A check restores the copy into the new database named and leaves it there,
+// proven; the database itself is not touched.
+void TestBackupCommand::checkLeavesTheProvenDatabase()
+{
+    TestDatabase t;
+    QTemporaryDir data;
+    const QString copy = seededCopy(t, data);
+    t.execute(QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (2, 'Depois')"));
+    t.db().close();
+    const QString proven = data.filePath(QStringLiteral("conferido.fdb"));
+
+    const Outcome outcome = lumarel({QStringLiteral("--check-copy"), copy, proven}, data.path(), t.connectionString());
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
+    QVERIFY2(outcome.err.contains(QStringLiteral("KIT: 1\n")), qPrintable(outcome.err));
+    QCOMPARE(kits(access(t).at(proven)), 1);
+    QCOMPARE(kits(access(t)), 2);
     QCOMPARE(besideDatabase(t), QStringList());
 }
 
