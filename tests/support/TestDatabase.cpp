@@ -11,9 +11,16 @@
 
 namespace {
 
+// The empty database each test database is copied from, made once per test
+// process and removed when it ends.
 QString templateFile()
 {
-    static const QString file = [] {
+    struct Template
+    {
+        QString path;
+        ~Template() { QFile::remove(path); }
+    };
+    static const Template made = [] {
         Paths::prepareFirebirdEnvironment();
         const QString path = QDir::tempPath() + QStringLiteral("/lumarel-template-%1.fdb").arg(QCoreApplication::applicationPid());
         QFile::remove(path);
@@ -22,9 +29,9 @@ QString templateFile()
         } catch (const DbError &e) {
             qFatal("cannot create the template database: %s", qPrintable(e.message()));
         }
-        return path;
+        return Template{path};
     }();
-    return file;
+    return made.path;
 }
 
 }  // namespace
