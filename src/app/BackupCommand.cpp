@@ -75,8 +75,8 @@ int run(const CommandLine &line)
     int lastPercent = -1;
     QTextStream out(stdout);
     QObject::connect(&job, &BackgroundJob::progressed, &job, [&](int percent, const QString &step) {
-        // A check tells its progress on standard output too, for the program
-        // that runs it in a process of its own (RestoreCheck::restoreApart).
+        // A check tells its progress on standard output too, then its rows,
+        // for the program that runs it in a process of its own (RestoreCheck::restoreApart).
         if (checking && percent != lastPercent)
             out << RestoreCheck::progressLine(percent, step) << Qt::endl;
         lastPercent = percent;
@@ -92,6 +92,7 @@ int run(const CommandLine &line)
         sayDamagedOnCrash(line);
         job.start([&](JobControl &control) {
             const RowCounts rows = RestoreCheck::restore(line.file(), access.at(line.target()), RowCounts(), control, 0, 100);
+            QTextStream(stdout) << rows.lines() << Qt::endl;  // for RestoreCheck::restoreApart too
             done = QStringLiteral("Cópia %1 conferida e restaurada em %2.\n\nLinhas por tabela:\n%3").arg(line.file(), line.target(), rows.lines());
         });
     } else if (restoring) {

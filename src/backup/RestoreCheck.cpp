@@ -135,17 +135,22 @@ RowCounts RestoreCheck::restoreApart(const QString &copy, const DatabaseAccess &
     if (!check.waitForStarted(30000))
         throw BackupError(BackupError::Kind::Failed, QStringLiteral("Não foi possível conferir a cópia %1: o programa %2 não foi iniciado (%3).")
                                                          .arg(copy, program(), check.errorString()));
+    // It says its progress, then the rows it counted, on standard output.
     static const QRegularExpression progress(QStringLiteral("^(\\d+)% (.*)$"));
     QByteArray told;
     QByteArray said;
+    RowCounts counted;
     const auto follow = [&] {
         said += check.readAllStandardError();
         told += check.readAllStandardOutput();
         for (qsizetype end = told.indexOf('\n'); end >= 0; end = told.indexOf('\n')) {
-            const QRegularExpressionMatch line = progress.match(QString::fromUtf8(told.left(end)));
+            const QString line = QString::fromUtf8(told.left(end));
             told.remove(0, end + 1);
-            if (line.hasMatch())
-                control.report(from + (to - from) * line.captured(1).toInt() / 100, line.captured(2));
+            const QRegularExpressionMatch step = progress.match(line);
+            if (step.hasMatch())
+                control.report(from + (to - from) * step.captured(1).toInt() / 100, step.captured(2));
+            else
+                counted.readCountLine(line);
         }
     };
     // What the process left is a file no engine here has open: it goes as a file.
@@ -172,19 +177,12 @@ RowCounts RestoreCheck::restoreApart(const QString &copy, const DatabaseAccess &
         throw BackupError(check.exitCode() == kNotACopyExit ? BackupError::Kind::NotACopy : BackupError::Kind::Failed,
                           message < 0 ? text.trimmed() : text.mid(message + 1).trimmed());
     }
-    try {
-        const auto db = target.open();
-        const RowCounts counted = RowCounts::count(*db);
-        db->close();
-        return counted;
-    } catch (const BackupError &) {
-        remove(target);
-        throw;
-    } catch (const DbError &e) {
-        remove(target);
-        throw BackupError(BackupError::Kind::Failed, QStringLiteral("A restauração da cópia %1 falhou.\n\nMensagem do Firebird:\n%2").arg(copy, e.message()),
-                          e.codes());
+    if (counted.isEmpty()) {
+        QFile::remove(path);
+        throw BackupError(BackupError::Kind::Failed,
+                          QStringLiteral("Não foi possível conferir a cópia %1: o programa %2 não disse as linhas do banco restaurado.").arg(copy, program()));
     }
+    return counted;
 }
 
 void RestoreCheck::remove(const DatabaseAccess &target)

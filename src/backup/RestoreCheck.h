@@ -23,14 +23,15 @@ public:
     // The same restore and proof of a copy, made by the program in a process
     // of its own ("--check-copy") into a new database in a file here: a
     // damaged copy can bring down the engine that restores it, and it then
-    // takes that process alone with it. Returns the new database's row counts;
-    // it stays. Throws BackupError as restore() does (NotACopy when the
+    // takes that process alone with it. Returns the new database's row counts,
+    // as that process counted them; the database stays. Throws BackupError as restore() does (NotACopy when the
     // process died), the new file gone.
     static RowCounts restoreApart(const QString &copy, const DatabaseAccess &target, JobControl &control, int from, int to);
     // The program that restores apart: this one, or the one $LUMAREL_PROGRAM
     // names (a test's executable is not the program).
     static QString program();
-    // How a check made apart tells its progress on standard output, a line at a time.
+    // How a check made apart tells its progress on standard output, a line at
+    // a time; its rows follow there, as RowCounts::lines() writes them.
     static QString progressLine(int percent, const QString &step);
     // What is said of a copy whose restore brought the engine down.
     static QString crashedOn(const QString &copy);

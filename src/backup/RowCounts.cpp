@@ -89,3 +89,13 @@ QString RowCounts::lines() const
         out << QStringLiteral("%1: %2").arg(it.key(), brazil.toString(it.value()));
     return out.join(QLatin1Char('\n'));
 }
+
+void RowCounts::readCountLine(const QString &line)
+{
+    static const QRegularExpression count(QStringLiteral("^(\\S+): ([\\d.]+)$"));
+    const QRegularExpressionMatch m = count.match(line);
+    bool ok = false;
+    const qint64 rows = m.hasMatch() ? QLocale(QLocale::Portuguese, QLocale::Brazil).toLongLong(m.captured(2), &ok) : 0;
+    if (ok)
+        m_rows.insert(m.captured(1), rows);
+}

@@ -29,6 +29,8 @@ public:
 
     // "FORNECEDOR: 300" a line each, with the thousands grouped as in Brazil.
     QString lines() const;
+    // Takes in one line of those, as lines() writes it; any other line is left alone.
+    void readCountLine(const QString &line);
 
 private:
     void readLine(const QString &line);

@@ -31,6 +31,9 @@ private slots:
     void roundTripBringsBackEveryRow();
     void damagedCopyIsRefused_data();
     void damagedCopyIsRefused();
+    void restoreApartTakesTheCheckAsItEnds_data();
+    void restoreApartTakesTheCheckAsItEnds();
+    void restoreApartCancelledEndsTheCheck();
     void proofRefusesRowsOtherThanWritten();
     void copyLandsOnThisComputersDisk();
     void restoreReplacesTheFileAndKeepsTheOldOne();
@@ -157,6 +160,29 @@ std::optional<BackupError> failure(const std::function<void()> &job)
     }
     return std::nullopt;
 }
+
+// A shell script that stands for the program in a restore made apart ($2 the
+// copy, $3 the new database), for as long as it lives.
+class StandIn
+{
+public:
+    explicit StandIn(const QString &body) : m_before(qgetenv("LUMAREL_PROGRAM"))
+    {
+        QFile script(m_dir.filePath(QStringLiteral("lumarel")));
+        if (!script.open(QIODevice::WriteOnly) || script.write("#!/bin/sh\n" + body.toUtf8() + "\n") < 0)
+            qFatal("cannot write %s", qPrintable(script.fileName()));
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("LUMAREL_PROGRAM", QFile::encodeName(script.fileName()));
+    }
+    ~StandIn() { qputenv("LUMAREL_PROGRAM", m_before); }
+    // The new database it is given, a file here.
+    QString made() const { return m_dir.filePath(QStringLiteral("NOVO.FDB")); }
+    DatabaseAccess target() const { return DatabaseAccess{made(), TestDatabase::user(), TestDatabase::password()}; }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_before;
+};
 
 BackupJob::Result makeCopy(const DatabaseAccess &access, const QString &file)
 {
@@ -542,6 +568,70 @@ void TestBackup::copyOfAnEarlierVersionRestores()
 
 // The engine's validation, as the proof runs it, finds a database whose data
 // page was damaged on the disk.
+void TestBackup::restoreApartTakesTheCheckAsItEnds_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("kind");  // BackupError::Kind, or -1 for a copy proven
+    QTest::addColumn<QString>("says");
+    const QString fails = QStringLiteral("echo 'Restaurando a cópia para conferi-la' >&2;"
+                                         " printf 'lumarel: a cópia não passou na conferência.\\nA cópia está incompleta.\\n' >&2;");
+    QTest::newRow("proven") << "touch \"$3\"; echo '40% Restaurando'; printf 'KIT: 2\\nPRODUTOS: 1.234.567\\n'" << -1 << "";
+    QTest::newRow("killed by a signal") << "touch \"$3\"; kill -KILL $$" << int(BackupError::Kind::NotACopy)
+                                        << "está danificada: o Firebird parou ao restaurá-la";
+    QTest::newRow("no sound copy") << fails + " exit 4" << int(BackupError::Kind::NotACopy) << "A cópia está incompleta.";
+    QTest::newRow("failed") << fails + " exit 1" << int(BackupError::Kind::Failed) << "A cópia está incompleta.";
+    QTest::newRow("ended without its rows") << "touch \"$3\"" << int(BackupError::Kind::Failed) << "não disse as linhas do banco restaurado";
+}
+
+// How a restore made apart takes the process that checks the copy as it
+// ends. A script stands for the program, to end as the program cannot be
+// made to at will; the program itself is the check of the damaged copy above
+// and of tst_backupcommand. Whatever went wrong, its new database is gone.
+void TestBackup::restoreApartTakesTheCheckAsItEnds()
+{
+    QFETCH(QString, script);
+    QFETCH(int, kind);
+    QFETCH(QString, says);
+    const StandIn program(script);
+    QList<std::pair<int, QString>> reported;
+    JobControl control([&](int percent, const QString &step) { reported.append({percent, step}); });
+    const QString copy = m_dataDir.filePath(QStringLiteral("copia.fbk"));
+    RowCounts counted;
+    const auto e = failure([&] { counted = RestoreCheck::restoreApart(copy, program.target(), control, 20, 60); });
+    if (kind < 0) {
+        QVERIFY2(!e, qPrintable(e ? e->message() : QString()));
+        QCOMPARE(reported, (QList<std::pair<int, QString>>{{36, QStringLiteral("Restaurando")}}));
+        QCOMPARE(counted.tables(), (QMap<QString, qint64>{{QStringLiteral("KIT"), 2}, {QStringLiteral("PRODUTOS"), 1234567}}));
+        QVERIFY(QFile::exists(program.made()));
+        return;
+    }
+    QVERIFY2(e, "a check that did not prove the copy was taken");
+    QCOMPARE(int(e->kind()), kind);
+    // The process's own message, without its progress or the line it starts it with.
+    QVERIFY2(e->message().contains(says) && !e->message().contains(QLatin1String("Restaurando"))
+                 && !e->message().contains(QLatin1String("lumarel:")),
+             qPrintable(e->message()));
+    QVERIFY(!QFile::exists(program.made()));
+}
+
+// A cancel ends the check at once and takes away what it had made.
+void TestBackup::restoreApartCancelledEndsTheCheck()
+{
+    const StandIn program(QStringLiteral("touch \"$3\"; echo '10% Restaurando'; exec sleep 30"));
+    JobControl *self = nullptr;
+    JobControl control([&](int, const QString &) { self->cancel(); });
+    self = &control;
+    QElapsedTimer clock;
+    clock.start();
+    const auto e = failure([&] {
+        RestoreCheck::restoreApart(m_dataDir.filePath(QStringLiteral("copia.fbk")), program.target(), control, 0, 100);
+    });
+    QVERIFY2(e, "the check was not cancelled");
+    QCOMPARE(e->kind(), BackupError::Kind::Cancelled);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!QFile::exists(program.made()));
+}
+
 void TestBackup::validationFindsADamagedDatabase()
 {
     TestDatabase t;

@@ -96,6 +96,15 @@ QString seededCopy(TestDatabase &t, const QTemporaryDir &data)
     return copy;
 }
 
+// That copy, and a second kit added to the database after it.
+QString copyThenAKitMore(TestDatabase &t, const QTemporaryDir &data)
+{
+    const QString copy = seededCopy(t, data);
+    t.execute(QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (2, 'Depois')"));
+    t.db().close();
+    return copy;
+}
+
 }  // namespace
 
 void TestBackupCommand::initTestCase()
@@ -146,9 +155,7 @@ void TestBackupCommand::restoreReplacesAndKeepsTheOldFile()
 {
     TestDatabase t;
     QTemporaryDir data;
-    const QString file = seededCopy(t, data);
-    t.execute(QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (2, 'Depois')"));
-    t.db().close();
+    const QString file = copyThenAKitMore(t, data);
 
     const Outcome outcome = lumarel({QStringLiteral("--restore"), file}, data.path(), t.connectionString());
     QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
@@ -236,9 +243,7 @@ void TestBackupCommand::checkLeavesTheProvenDatabase()
 {
     TestDatabase t;
     QTemporaryDir data;
-    const QString copy = seededCopy(t, data);
-    t.execute(QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (2, 'Depois')"));
-    t.db().close();
+    const QString copy = copyThenAKitMore(t, data);
     const QString proven = data.filePath(QStringLiteral("conferido.fdb"));
 
     const Outcome outcome = lumarel({QStringLiteral("--check-copy"), copy, proven}, data.path(), t.connectionString());
