@@ -7,6 +7,7 @@
 #include "WriteBatch.h"
 
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 using namespace Firebird;
 
@@ -134,9 +135,28 @@ QVector<QVariant> Query::prepareMain()
     return values;
 }
 
+QVector<QVariant> Query::prepareSelect()
+{
+    QVector<QVariant> values = prepareMain();
+    if (!m_main->isSelect)
+        throw DbError(QStringLiteral("A instrução não devolve linhas."));
+    return values;
+}
+
+void Query::openEmpty()
+{
+    const QScopedValueRollback notRun(m_run, false);
+    open();
+}
+
 void Query::doOpen()
 {
     m_pageRows = m_firstPageRows;
+    if (!m_run) {
+        prepareSelect();
+        setFields(m_main->fieldDefs());
+        return;
+    }
     openCursor();
     try {
         setFields(m_main->fieldDefs());
@@ -148,9 +168,7 @@ void Query::doOpen()
 
 void Query::openCursor()
 {
-    const QVector<QVariant> values = prepareMain();
-    if (!m_main->isSelect)
-        throw DbError(QStringLiteral("A instrução não devolve linhas."));
+    const QVector<QVariant> values = prepareSelect();
     QueryStatement::Input in;
     m_main->bind(in, m_db, m_tr, values);
     ITransaction *handle = m_tr->handle();

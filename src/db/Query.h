@@ -82,6 +82,12 @@ public:
     using NextPage = std::function<int(Query &q, const Row &last)>;
     void setPages(int firstPageRows, NextPage next);
 
+    // Opens a select that returns no rows with its parameters as they stand,
+    // as its caller knows (a period not yet given): the statement is prepared,
+    // so its fields are known and a fault in its text is told now, but not
+    // run, which spares a server a request.
+    void openEmpty();
+
     bool canFetchMore() const override;
 
     // ":name" becomes "?" (or what rename gives for the upper-case name),
@@ -103,6 +109,7 @@ private:
     void freeStatements();
     std::unique_ptr<QueryStatement> preparedStatement(const QString &sql);
     QVector<QVariant> prepareMain();  // prepared main statement; its parameter values in order
+    QVector<QVariant> prepareSelect();  // prepareMain(), for a statement that returns rows
     void openCursor();                // of the main statement with the parameters as they are
     // Returns the rows changed when countRows, else 0.
     int run(QueryStatement &s, const QVector<QVariant> &values, Row *firstRow, bool countRows);
@@ -120,6 +127,7 @@ private:
     QString m_sql;
     QHash<QString, QVariant> m_params;
     QString m_insertSql, m_updateSql, m_deleteSql, m_refreshSql;
+    bool m_run = true;  // open() runs the statement; openEmpty() only prepares it
     bool m_versionGuard = false;  // the update and delete check the record version
     WriteBatch *m_postInto = nullptr;  // where post() puts its statement, while postInto() runs
     Row m_postedOld;

@@ -183,8 +183,14 @@ void PeriodReports::setUpQueries()
 
 void PeriodReports::openQueries()
 {
-    for (Query *q : {&QAba, &QBaixado, &QFor, &QCompra, &QSaida})
-        q->open();
+    QFor.open();
+    // BETWEEN an empty period selects nothing: these are prepared, not run.
+    for (Query *q : {&QAba, &QBaixado, &QCompra, &QSaida}) {
+        if (q->param(QStringLiteral("data")).isNull() || q->param(QStringLiteral("dataf")).isNull())
+            q->openEmpty();
+        else
+            q->open();
+    }
 }
 
 Query &PeriodReports::query(Kind kind)

@@ -37,6 +37,8 @@ private slots:
     void engineErrors_data();
     void engineErrors();
     void openingAStatementWithoutRowsRunsNothing();
+    void anEmptyOpeningPreparesWithoutRunning_data();
+    void anEmptyOpeningPreparesWithoutRunning();
     void lockedRowFailsAtOnce();
     void calculatedAndLookupFields();
     void memoryTableCopiesByName();
@@ -488,6 +490,49 @@ void TestQuery::openingAStatementWithoutRowsRunsNothing()
     QCOMPARE(t.scalarFromOtherConnection(QStringLiteral("select count(*) from KIT")).toInt(), 0);
     q.exec();  // the same statement, run as it should be
     QCOMPARE(q.rowsAffected(), 1);
+}
+
+void TestQuery::anEmptyOpeningPreparesWithoutRunning_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("prepares");
+    // Run with :c = 1, this one divides by zero.
+    QTest::newRow("select") << "select KIT_CODIGO, KIT_NOME, 1 / (select count(*) from KIT where KIT_CODIGO < :c) as UM from KIT"
+                            << true;
+    QTest::newRow("unknown column") << "select NAO_EXISTE from KIT where KIT_CODIGO = :c" << false;
+    QTest::newRow("not a select") << "insert into KIT (KIT_CODIGO) values (:c + 1)" << false;
+}
+
+void TestQuery::anEmptyOpeningPreparesWithoutRunning()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, prepares);
+    TestDatabase t;
+    t.execute(QStringLiteral("insert into KIT (KIT_CODIGO, KIT_NOME) values (1, 'UM')"));
+    Query q(&t.db(), &t.tr());
+    q.setSql(statement);
+    q.setParam(QStringLiteral("c"), 1);
+    if (!prepares) {
+        QVERIFY_THROWS_EXCEPTION(DbError, q.openEmpty());
+        QVERIFY(!q.isActive());
+        t.tr().commit();
+        QCOMPARE(t.scalarFromOtherConnection(QStringLiteral("select count(*) from KIT")).toInt(), 1);
+        return;
+    }
+    q.openEmpty();
+    QVERIFY(q.isActive());
+    QCOMPARE(q.rowCount(), 0);
+    QVERIFY(q.eof());
+    QStringList names;
+    for (const FieldDef &def : q.fieldDefs())
+        names << def.name;
+    QCOMPARE(names, (QStringList{"KIT_CODIGO", "KIT_NOME", "UM"}));
+    q.close();
+    QVERIFY_THROWS_EXCEPTION(DbError, q.open());  // run, as openEmpty did not
+    q.setParam(QStringLiteral("c"), 2);
+    q.open();
+    QCOMPARE(q.rowCount(), 1);
+    QCOMPARE(q.value(QStringLiteral("UM")).toInt(), 1);
 }
 
 void TestQuery::lockedRowFailsAtOnce()

@@ -18,6 +18,7 @@ class TestSlowLink : public QObject
 private slots:
     void init();
     void keptStatementsServeTheNextQuery();
+    void anEmptyOpeningIsAPrepareAtMost();
     void changedRowsAreCountedWhenAsked();
     void reconnectingKeepsTheAttachment();
     void rowsAskedForWhileASetOpensComeAfterItsFirst();
@@ -89,6 +90,33 @@ void TestSlowLink::keptStatementsServeTheNextQuery()
     QCOMPARE(second.value(0, 0).toInt(), 2);
     second.setSql(sql);
     QCOMPARE(roundTripsToOpen(second, 1), 1);
+}
+
+void TestSlowLink::anEmptyOpeningIsAPrepareAtMost()
+{
+    const QString sql = QStringLiteral("select KIT_NOME from KIT where KIT_CODIGO between :a and :b");
+    {
+        Query first(m_db.get(), m_tr.get());
+        first.setSql(sql);
+        m_server->relay().resetTraffic();
+        first.openEmpty();
+        QCOMPARE(m_server->roundTrips(), 1);
+    }
+    // The next window's query of that text asks nothing of the server, and runs when given its values.
+    Query second(m_db.get(), m_tr.get());
+    second.setSql(sql);
+    m_server->relay().resetTraffic();
+    second.openEmpty();
+    QCOMPARE(m_server->roundTrips(), 0);
+    QVERIFY(second.isActive());
+    QCOMPARE(second.rowCount(), 0);
+    second.close();
+    second.setParam(QStringLiteral("a"), 1);
+    second.setParam(QStringLiteral("b"), 2);
+    second.open();
+    QCOMPARE(m_server->roundTrips(), 1);
+    second.fetchAll();
+    QCOMPARE(second.rowCount(), 2);
 }
 
 void TestSlowLink::changedRowsAreCountedWhenAsked()
