@@ -144,12 +144,14 @@ const QList<std::pair<QString, QString>> kOtherWindows{
 };
 
 // Chooses a menu item of the main window and works in the window it opens:
-// "opened" is the time to the window painted with its lists, "closed" from the
-// window closed by its exit button (or, without one, as its title bar closes
-// it) to the main window ready again (the reconnection included).
+// "opened" is the time to the window painted with its lists, "idle" to the work
+// it leaves for when the program is idle done too (the product window's photo),
+// "closed" from the window closed by its exit button (or, without one, as its
+// title bar closes it) to the main window ready again (the reconnection included).
 struct Visit
 {
     Sample opened;
+    Sample idle;
     Sample closed;
 };
 
@@ -166,8 +168,10 @@ Visit visit(TFrmPrincipal &main, DelayingRelay &relay, const QString &item, cons
         if (!w || !w->isVisible())
             return;
         poll.stop();
-        BenchWindows::settle(*w);
+        w->repaint();
         v.opened = span->take();
+        BenchWindows::settle(*w);
+        v.idle = span->take();
         w->activateWindow();
         expect(QTest::qWaitForWindowActive(w), QStringLiteral("%1 active").arg(item));
         work(*w);
@@ -365,10 +369,12 @@ int main(int argc, char *argv[])
             });
             expect(searched, QStringLiteral("the product window opened"));
             add(QStringLiteral("open the product window (attached after the login)"), delay, products.opened);
+            add(QStringLiteral("open the product window, to its photo shown"), delay, products.idle);
             add(QStringLiteral("close the product window (reconnect)"), delay, products.closed);
 
             const Visit again = visit(main, relay, QStringLiteral("mnuProdutos"), [](QDialog &) {});
             add(QStringLiteral("open the product window again"), delay, again.opened);
+            add(QStringLiteral("open it again, to its photo shown"), delay, again.idle);
             add(QStringLiteral("close it again"), delay, again.closed);
 
             const Visit purchases = visit(main, relay, QStringLiteral("mnuCompras"), [](QDialog &) {});
