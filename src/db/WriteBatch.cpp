@@ -6,7 +6,9 @@
 #include "QueryStatement.h"
 #include "Transaction.h"
 
+#include <QCoreApplication>
 #include <QSet>
+#include <QThread>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -422,7 +424,9 @@ int WriteBatch::add(const QString &sql, const QVariantHash &values, Check check)
     return int(m_steps.size()) - 1;
 }
 
-std::optional<int> WriteBatch::run()
+std::optional<int> WriteBatch::run() { return run(QDeadlineTimer(0)); }
+
+std::optional<int> WriteBatch::run(QDeadlineTimer patience)
 {
     struct Emptied
     {
@@ -430,7 +434,13 @@ std::optional<int> WriteBatch::run()
         ~Emptied() { steps.clear(); }
     } emptied{m_steps};
     m_db->open();
-    return m_db->isEmbedded() ? runEach() : runBlocks();
+    for (;;) {
+        const std::optional<int> stopped = m_db->isEmbedded() ? runEach() : runBlocks();
+        if (stopped != 0 || m_statements[m_steps.first().statement].check != Check::NoConflict || patience.hasExpired())
+            return stopped;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(50);
+    }
 }
 
 std::optional<int> WriteBatch::runBlocks()

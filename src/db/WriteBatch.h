@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -59,6 +60,11 @@ public:
     // what ran before it may be undone with it (the rest of its block), so
     // the caller rolls back.
     std::optional<int> run();
+    // run(), for a batch whose first step takes a row (NoConflict) that
+    // another desktop's save may hold for a moment: while that step stops it,
+    // having written nothing, the whole batch runs again every 50 ms, the
+    // windows still painted, until `patience` runs out.
+    std::optional<int> run(QDeadlineTimer patience);
 
 private:
     struct Statement

@@ -145,8 +145,6 @@ SaveMark::Outcome HeaderItems::write(bool &codeTaken)
 {
     Transaction *tr = m_header->transaction();
     tr->start();
-    if (m_guard)
-        m_guard();
     const bool inserting = m_header->state() == DataSet::State::Insert;
     QVector<int> columns;
     for (const QString &p : std::as_const(m_insertParams))
@@ -154,6 +152,9 @@ SaveMark::Outcome HeaderItems::write(bool &codeTaken)
     // The header first: when its code is taken or it changed meanwhile,
     // nothing else is written. Its step is the only one checked.
     WriteBatch batch(m_header->database(), tr);
+    if (m_guard.steps)
+        m_guard.steps(batch);
+    const int guardSteps = batch.size();
     m_header->postInto(batch);
     const int code = m_header->value(m_key).toInt();
     batch.add(m_removeSql, {{m_key, code}});
@@ -164,7 +165,9 @@ SaveMark::Outcome HeaderItems::write(bool &codeTaken)
         batch.add(m_insertSql, values);
     }
     m_mark.write(batch, m_table, code);
-    if (batch.run()) {
+    if (const std::optional<int> stopped = guardSteps > 0 ? batch.run(QDeadlineTimer(2000)) : batch.run()) {
+        if (*stopped < guardSteps)
+            throw DbError::refused(m_guard.refusal);
         if (!inserting)
             throw m_header->whyNotPosted();
         codeTaken = true;

@@ -17,6 +17,7 @@ class QPushButton;
 class QWidget;
 class Query;
 class Transaction;
+class WriteBatch;
 
 // A movement on screen, as the purchase and supply windows hold it: its header
 // is the current row of a list query that posts it with the plain row
@@ -53,9 +54,18 @@ public:
     // The header's table, named in the mark each save leaves (SaveMark).
     void setTable(const QString &table) { m_table = table; }
 
-    // A check the database keeps: run in the save's transaction before the
-    // header is written, it throws to refuse the save (the entry stays).
-    void setGuard(std::function<void()> guard) { m_guard = std::move(guard); }
+    // A check the database keeps, ahead of the header in the save's batch:
+    // `steps` adds its statements (none for a save it does not concern), and
+    // a save that one of them stops is refused with `refusal` (the entry
+    // stays). Its first statement may take a row that another desktop's save
+    // holds for a moment: the batch then runs again as that save ends, for up
+    // to two seconds.
+    struct Guard
+    {
+        std::function<void(WriteBatch &batch)> steps;
+        QString refusal;
+    };
+    void setGuard(Guard guard) { m_guard = std::move(guard); }
 
     // What an entry unlocks, what it locks (the lists that must not move under
     // it), and the buttons of the bottom panel.
@@ -142,7 +152,7 @@ private:
     QString m_table;
     SaveMark m_mark;
     QString m_lostToken;  // this entry's save, when its commit lost its answer
-    std::function<void()> m_guard;
+    Guard m_guard;
     QString m_removeSql;
     QString m_insertSql;
     QStringList m_insertParams;

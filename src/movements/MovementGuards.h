@@ -2,9 +2,8 @@
 
 #include <QString>
 
-class Database;
 class Query;
-class Transaction;
+class WriteBatch;
 
 // The rules of the movements that the database keeps to the commit, whatever
 // the timing of the desktops that write at once: each runs in the transaction
@@ -17,14 +16,12 @@ inline const QString kAberto = QStringLiteral("ATENÇÃO, não pode ser feito no
 // Whether the kit has an open supply, as committed now.
 bool hasOpenSupply(Query &q, int kit);
 
-// A kit has at most one open supply. Before a new supply is written, the
-// kit's row of TRAVA_KIT is written in the same transaction, which holds it
-// to the commit; then the kit's open supplies are looked for, both in one
-// request. A desktop saving a supply for the same kit meanwhile is held off
-// by that row until this one commits or rolls back, and then finds this
-// one's supply. Throws DbError::refused (kAberto) when the kit has an open
-// supply, or when another desktop holds the row for longer than a moment
-// while it saves one.
-void oneOpenSupply(Database *db, Transaction *tr, int kit);
+// A kit has at most one open supply. Ahead of a new supply's statements in
+// its batch: the kit's row of TRAVA_KIT written, which the transaction holds
+// to the commit, then no open supply of the kit, checked. A desktop saving a
+// supply for the same kit meanwhile is held off by that row until this one
+// commits or rolls back, and then finds this one's supply. Refused with
+// kAberto (HeaderItems::Guard).
+void oneOpenSupply(WriteBatch &batch, int kit);
 
 }  // namespace MovementGuards

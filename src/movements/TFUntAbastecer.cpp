@@ -71,10 +71,11 @@ TFUntAbastecer::TFUntAbastecer(Database *db, Transaction *tr, QWidget *parent) :
     m_itens->setNextCode(QProx);
     m_itens->setTable(QStringLiteral("ABASTECER"));
     // A new supply is written only while its kit has no open supply, whatever another desktop does meanwhile.
-    m_itens->setGuard([this, db, tr] {
-        if (QAba->state() == DataSet::State::Insert)
-            MovementGuards::oneOpenSupply(db, tr, QAba->value(QStringLiteral("KIT_CODIGO")).toInt());
-    });
+    m_itens->setGuard({[this](WriteBatch &batch) {
+                           if (QAba->state() == DataSet::State::Insert)
+                               MovementGuards::oneOpenSupply(batch, QAba->value(QStringLiteral("KIT_CODIGO")).toInt());
+                       },
+                       MovementGuards::kAberto});
 
     // Controls
     const MovementWidgets::Frame frame = MovementWidgets::frame(this, QStringLiteral("Abastecimentos de Maletas"));

@@ -23,6 +23,8 @@ private slots:
     void failedCheckStopsTheBatch_data();
     void failedCheckStopsTheBatch();
     void rowHeldByAnotherTransactionStops();
+    void firstRowHeldForAMomentIsWaitedFor_data();
+    void firstRowHeldForAMomentIsWaitedFor();
     void engineErrorIsTheStatementsOwn();
     void thousandsOfRowsInOrder();
     void numbersOfARunArriveExactly_data();
@@ -181,6 +183,49 @@ void TestWriteBatch::rowHeldByAnotherTransactionStops()
     otherTr.rollback();
     m_db->tr().commit();
     QCOMPARE(m_db->scalarFromOtherConnection(QStringLiteral("select INTEIRO from LOTE where ID = 2")), QVariant(20));
+}
+
+void TestWriteBatch::firstRowHeldForAMomentIsWaitedFor_data()
+{
+    QTest::addColumn<int>("releasedAfterMs");  // negative: held throughout
+    QTest::addColumn<int>("patienceMs");
+    QTest::newRow("let go within the patience") << 300 << 2000;
+    QTest::newRow("held beyond it") << -1 << 400;
+}
+
+// The other transaction's hold on the first step's row ends as it commits or
+// rolls back: the batch waits for that, or gives up, having written nothing.
+void TestWriteBatch::firstRowHeldForAMomentIsWaitedFor()
+{
+    QFETCH(int, releasedAfterMs);
+    QFETCH(int, patienceMs);
+    auto other = m_db->openOtherConnection();
+    Transaction otherTr(other.get());
+    Query held(other.get(), &otherTr);
+    held.setSql(QStringLiteral("update LOTE set INTEIRO = 21 where ID = 2"));
+    held.exec();
+    if (releasedAfterMs >= 0)
+        QTimer::singleShot(releasedAfterMs, &otherTr, &Transaction::rollback);
+
+    WriteBatch batch(&m_db->db(), &m_db->tr());
+    batch.add(QStringLiteral("update LOTE set INTEIRO = 22 where ID = 2"), {}, Check::NoConflict);
+    batch.add(QStringLiteral("insert into LOTE (ID) values (3)"));
+    QElapsedTimer clock;
+    clock.start();
+    const std::optional<int> stopped = batch.run(QDeadlineTimer(patienceMs));
+    const qint64 waited = clock.elapsed();
+    if (releasedAfterMs >= 0) {
+        QCOMPARE(stopped, std::nullopt);
+        QVERIFY2(waited >= releasedAfterMs && waited < patienceMs, qPrintable(QString::number(waited)));
+        QCOMPARE(ids(), (Rows{{2}, {3}}));
+        QCOMPARE(ids(QStringLiteral("INTEIRO")), (Rows{{22}, {QVariant()}}));
+    } else {
+        QCOMPARE(stopped, std::optional<int>(0));
+        QVERIFY2(waited >= patienceMs, qPrintable(QString::number(waited)));
+        QCOMPARE(ids(), (Rows{{2}}));
+        otherTr.rollback();
+    }
+    QCOMPARE(batch.size(), 0);
 }
 
 // An error of the engine is the statement's own, with its codes and the
