@@ -76,14 +76,20 @@ void Relay::releaseHeld(bool deliver)
     for (Link &link : m_links) {
         if (!link.requestsHeld)
             continue;
-        if (deliver && !link.held.empty())
+        const bool delivered = deliver && !link.held.empty();
+        if (delivered)
             ::send(link.server, link.held.data(), link.held.size(), MSG_NOSIGNAL);
         link.held.clear();
         link.requestsHeld = false;
-        if (!link.clientOpen) {
-            ::shutdown(link.server, deliver ? SHUT_WR : SHUT_RDWR);
-            if (!deliver)
-                link.serverOpen = false;
+        if (link.clientOpen)
+            continue;
+        if (!deliver) {
+            ::shutdown(link.server, SHUT_RDWR);
+            link.serverOpen = false;
+        } else if (delivered) {
+            link.endWhenAnswered = true;
+        } else {
+            ::shutdown(link.server, SHUT_WR);
         }
     }
 }
@@ -130,6 +136,10 @@ void Relay::pass(Link &link, bool fromClient)
             link.held.append(buffer, size_t(n));
         else if (fromClient || !link.answersLost)
             ::send(to, buffer, size_t(n), MSG_NOSIGNAL);  // a side gone meanwhile is no signal to the tests
+        if (!fromClient && link.endWhenAnswered) {
+            ::shutdown(link.server, SHUT_WR);
+            link.endWhenAnswered = false;
+        }
         return;
     }
     (fromClient ? link.clientOpen : link.serverOpen) = false;

@@ -40,7 +40,9 @@ public:
     // also after the program gives them up, while new connections pass.
     void holdRequests();
     // What was held reaches the server at last (deliver), or is lost; either
-    // way the server's side of the connections the program gave up closes.
+    // way the server's side of the connections the program gave up closes:
+    // once the server has answered what was delivered, so that it never sees
+    // the connection end before the requests sent on it.
     void releaseHeld(bool deliver);
 
 private:
@@ -52,6 +54,7 @@ private:
         bool answersLost = false;
         bool requestsHeld = false;
         std::string held;  // what the program sent while held
+        bool endWhenAnswered = false;  // held requests delivered after the program gave the connection up
         bool clientOpen = true;
         bool serverOpen = true;
     };
