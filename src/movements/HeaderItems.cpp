@@ -149,8 +149,9 @@ SaveMark::Outcome HeaderItems::write(bool &codeTaken)
     QVector<int> columns;
     for (const QString &p : std::as_const(m_insertParams))
         columns.append(p.compare(m_key, Qt::CaseInsensitive) == 0 ? -1 : m_items->field(p).column());
-    // The header first: when its code is taken or it changed meanwhile,
-    // nothing else is written. Its step is the only one checked.
+    // The guard's steps, then the header: when the guard refuses, the
+    // header's code is taken or the header changed meanwhile, nothing else is
+    // written. Of the save's own steps, the header's is the only one checked.
     WriteBatch batch(m_header->database(), tr);
     if (m_guard.steps)
         m_guard.steps(batch);
