@@ -241,12 +241,14 @@ void TestSlowLink::connectingInTheBackground()
     m_db->setConnectionString(m_server->connectionString(m_file->file()));
     m_db->setCredentials(TestDatabase::user(), TestDatabase::password());
     m_tr = std::make_unique<Transaction>(m_db.get());
-    m_server->relay().setDelay(20);
+    // At 50 ms each way an attachment takes 400 ms and more (four round trips
+    // and more): room for a loaded machine to be slow in handing it over.
+    m_server->relay().setDelay(50);
     QSignalSpy opened(m_db.get(), &Database::opened);
     QElapsedTimer clock;
     clock.start();
     m_db->openInBackground();
-    QVERIFY2(clock.elapsed() < 40, qPrintable(QString::number(clock.elapsed())));  // an attachment is four round trips and more
+    QVERIFY2(clock.elapsed() < 150, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!m_db->isOpen());
     QTRY_VERIFY(m_db->isOpen());
     QCOMPARE(opened.count(), 1);
