@@ -88,12 +88,12 @@ int run(const CommandLine &line)
     TerminationSignals terminations(nullptr);  // the work has connections of its own, each bounded by the time limit
 
     QString done;
+    RowCounts checked;
     if (checking) {
         sayDamagedOnCrash(line);
         job.start([&](JobControl &control) {
-            const RowCounts rows = RestoreCheck::restore(line.file(), access.at(line.target()), RowCounts(), control, 0, 100);
-            QTextStream(stdout) << rows.lines() << Qt::endl;  // for RestoreCheck::restoreApart too
-            done = QStringLiteral("Cópia %1 conferida e restaurada em %2.\n\nLinhas por tabela:\n%3").arg(line.file(), line.target(), rows.lines());
+            checked = RestoreCheck::restore(line.file(), access.at(line.target()), RowCounts(), control, 0, 100);
+            done = QStringLiteral("Cópia %1 conferida e restaurada em %2.\n\nLinhas por tabela:\n%3").arg(line.file(), line.target(), checked.lines());
         });
     } else if (restoring) {
         const RestoreJob restore(access);
@@ -132,6 +132,8 @@ int run(const CommandLine &line)
             << "\n" << failure->message() << Qt::endl;
         return exitCode(*failure, restoring);
     }
+    if (checking)
+        out << checked.lines() << Qt::endl;  // after its progress, for RestoreCheck::restoreApart
     err << done << Qt::endl;
     return 0;
 }

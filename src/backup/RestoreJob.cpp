@@ -71,9 +71,8 @@ RestoreJob::Plan RestoreJob::prepare(const QString &copy, JobControl &control) c
         if (!here.isValid())
             throw BackupError(BackupError::Kind::Failed,
                               QStringLiteral("Não foi possível conferir a cópia %1: a pasta temporária não foi criada (%2).").arg(copy, here.errorString()));
-        const DatabaseAccess probe = m_db.at(here.filePath(QStringLiteral("LUMAREL-conferindo.FDB")));
-        RestoreCheck::restoreApart(copy, probe, control, 0, 50);
-        RestoreCheck::remove(probe);
+        // The proven database goes with the temporary folder.
+        RestoreCheck::restoreApart(copy, m_db.at(here.filePath(QStringLiteral("LUMAREL-conferindo.FDB"))), control, 0, 50);
     }
     plan.rows = RestoreCheck::restore(copy, m_db.at(fresh.connection()), RowCounts(), control, 50, 100);
     return plan;

@@ -7,6 +7,13 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+namespace {
+
+// Counts are written and read with the thousands grouped as in Brazil.
+QLocale brazil() { return QLocale(QLocale::Portuguese, QLocale::Brazil); }
+
+}  // namespace
+
 void RowCounts::read(const QByteArray &piece)
 {
     m_rest += piece;
@@ -71,22 +78,20 @@ QString RowCounts::difference(const RowCounts &other, const QString &here, const
 {
     QMap<QString, qint64> all = m_rows;
     all.insert(other.m_rows);
-    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
     for (auto it = all.cbegin(); it != all.cend(); ++it) {
         const qint64 mine = rows(it.key());
         const qint64 theirs = other.rows(it.key());
         if (mine != theirs)
-            return QStringLiteral("%1: %2 %3, %4 %5").arg(it.key(), brazil.toString(mine), here, brazil.toString(theirs), there);
+            return QStringLiteral("%1: %2 %3, %4 %5").arg(it.key(), brazil().toString(mine), here, brazil().toString(theirs), there);
     }
     return QString();
 }
 
 QString RowCounts::lines() const
 {
-    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
     QStringList out;
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
-        out << QStringLiteral("%1: %2").arg(it.key(), brazil.toString(it.value()));
+        out << QStringLiteral("%1: %2").arg(it.key(), brazil().toString(it.value()));
     return out.join(QLatin1Char('\n'));
 }
 
@@ -95,7 +100,7 @@ void RowCounts::readCountLine(const QString &line)
     static const QRegularExpression count(QStringLiteral("^(\\S+): ([\\d.]+)$"));
     const QRegularExpressionMatch m = count.match(line);
     bool ok = false;
-    const qint64 rows = m.hasMatch() ? QLocale(QLocale::Portuguese, QLocale::Brazil).toLongLong(m.captured(2), &ok) : 0;
+    const qint64 rows = m.hasMatch() ? brazil().toLongLong(m.captured(2), &ok) : 0;
     if (ok)
         m_rows.insert(m.captured(1), rows);
 }
