@@ -1,5 +1,7 @@
 #include "ProductSearch.h"
 
+#include "Database.h"
+#include "DbError.h"
 #include "ProductWordIndex.h"
 #include "Query.h"
 
@@ -200,70 +202,9 @@ QString productsOf(WordNeed::Kind kind, int i)
     return products;
 }
 
-}  // namespace
-
-// A piece of the text as the look-up found it: its words (none: no
-// description holds it), its products counted up to just past kCounted, how
-// many the words had when the word index was built (negative: not known), and
-// how many of those the whole text matches.
-struct ProductSearch::Need
-{
-    QStringList words;
-    bool tooMany = false;
-    qint64 built = 0;
-    int counted = 0;
-    int hits = 0;
-};
-
-ProductSearch::ProductSearch(Database *db, Transaction *tr, QObject *parent)
-    : QObject(parent), m_plain(new Query(db, tr, this)), m_needs(new Query(db, tr, this))
-{
-    m_plain->setSql(QStringLiteral(
-        "select (select count(*) from rdb$indices where rdb$index_name = 'IX_PRODUTOS_PALAVRAS'"
-        "          and coalesce(rdb$index_inactive, 0) = 0)"
-        "     + (select count(*) from rdb$relations where rdb$relation_name = 'PALAVRAS_FREQUENCIA') as pronto,"
-        "       c.codigo,"
-        // Counted only where the barcode matches: nothing else needs the number.
-        "       iif(c.codigo > 0, (select count(*) from (select first %1 1 as x from PRODUTOS where pro_descricao starting with :desc)), 0)"
-        "         as prefixo"
-        " from (select count(*) as codigo from (select first 1 1 as x from PRODUTOS where pro_codigofor = :codigofor)) c")
-                         .arg(kFewRows + 1));
-}
-
-ProductSearch::~ProductSearch() = default;
-
-QString ProductSearch::likeSql()
-{
-    return QStringLiteral("select %1 from PRODUTOS\n"
-                          "where pro_descricao like :desc or pro_codigofor=:codigofor\n"
-                          "order by pro_descricao")
-        .arg(Query::columnsWithVersion(QStringLiteral("PRODUTOS")));
-}
-
-bool ProductSearch::hasWildcards(const QString &text)
-{
-    return text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_'));
-}
-
-// Whether the word index serves, whether a product has the barcode and, where
-// one has, how many descriptions (up to just past kFewRows) start with the
-// text: one request.
-ProductSearch::Plain ProductSearch::lookUpPlain(const QString &text, const QString &barcode)
-{
-    m_plain->setParam(QStringLiteral("codigofor"), barcode);
-    m_plain->setParam(QStringLiteral("desc"), text);
-    m_plain->open();
-    const Plain plain{m_plain->value(0, 0).toInt() == 2, m_plain->value(0, 1).toInt() > 0, m_plain->value(0, 2).toInt()};
-    m_plain->close();
-    m_indexReady = plain.indexReady;
-    return plain;
-}
-
-// The words of each piece of the text, with what it takes to read their
-// products; the text's hits among the first descriptions from its start; and
-// whether a product has the barcode: one request.
-QList<ProductSearch::Need> ProductSearch::lookUpNeeds(const QString &pattern, const QString &start, const QString &barcode,
-                                                      bool *barcodeFound, Need *fromStart)
+// The look-up's statement for a text (the pattern, and its literal start):
+// its shape depends only on the kinds of the text's pieces.
+QString lookUpSql(const QString &pattern, const QString &start)
 {
     const QList<WordNeed> all = needsAfterStart(pattern, start);
     const QList<WordNeed> needs = all.mid(0, kWeighedNeeds);
@@ -317,7 +258,149 @@ QList<ProductSearch::Need> ProductSearch::lookUpNeeds(const QString &pattern, co
     parts << QStringLiteral("select -1, null, null,"
                             " (select count(*) from (select first 1 1 as x from PRODUTOS where pro_codigofor = :codigofor)), null"
                             " from rdb$database");
-    m_needs->setSql(parts.join(QStringLiteral("\nunion all\n")));
+    return parts.join(QStringLiteral("\nunion all\n"));
+}
+
+// The lists read through the word index, one statement each whatever the words.
+QString sortedWordsSql()
+{
+    return kSelect
+           + QStringLiteral("from (select g.pro_codigo, g.pro_descricao, g.pro_registro from PRODUTOS_PALAVRAS g\n"
+                            "      where g.palavra in (%1)\n"
+                            "        and g.pro_descricao starting with :inicio and g.pro_descricao like :desc\n"
+                            "      union select pro_codigo, pro_descricao, %2 from PRODUTOS p where pro_codigofor = :codigofor\n"
+                            "      order by 2, 3) c\n"
+                            "join PRODUTOS p on p.pro_codigo = c.pro_codigo\n"
+                            "where p.pro_descricao like :desc or p.pro_codigofor = :codigofor")
+                 .arg(wordPlaces(kFewWords), kPlace);
+}
+
+QString wordSql()
+{
+    return QStringLiteral("select first (:pagina) %1, g.pro_registro\n"
+                          "from PRODUTOS_PALAVRAS g\n"
+                          "join PRODUTOS p on p.pro_codigo = g.pro_codigo\n"
+                          "where g.palavra = :palavra and g.pro_descricao starting with :inicio\n"
+                          "  and %2 and g.pro_descricao like :desc\n"
+                          "  and p.pro_descricao = g.pro_descricao and p.pro_descricao like :desc\n"
+                          "order by g.palavra, g.pro_descricao, g.pro_registro")
+        .arg(Query::columnsWithVersion(QStringLiteral("p")), afterLast(QStringLiteral("g.pro_descricao"), QStringLiteral("g.pro_registro")));
+}
+
+QString mergedSql()
+{
+    return QStringLiteral("select first (:pagina) %1, m.pro_registro\n"
+                          "from PRODUTOS_DAS_PALAVRAS(%2, :inicio, :desc, :depois, :ate, :depois_registro) m\n"
+                          "join PRODUTOS p on p.pro_codigo = m.pro_codigo\n"
+                          "where p.pro_descricao = m.pro_descricao and p.pro_descricao like :desc")
+        .arg(Query::columnsWithVersion(QStringLiteral("p")), wordPlaces(ProductWordIndex::kMergedWords));
+}
+
+// The descriptions in order from the text's start, those that match.
+QString anchoredSql()
+{
+    return alongDescriptions(QStringLiteral("inicio"), QStringLiteral(" and p.pro_descricao like :desc"));
+}
+
+}  // namespace
+
+// A piece of the text as the look-up found it: its words (none: no
+// description holds it), its products counted up to just past kCounted, how
+// many the words had when the word index was built (negative: not known), and
+// how many of those the whole text matches.
+struct ProductSearch::Need
+{
+    QStringList words;
+    bool tooMany = false;
+    qint64 built = 0;
+    int counted = 0;
+    int hits = 0;
+};
+
+ProductSearch::ProductSearch(Database *db, Transaction *tr, QObject *parent)
+    : QObject(parent), m_db(db), m_tr(tr), m_plain(new Query(db, tr, this)), m_needs(new Query(db, tr, this))
+{
+    m_aheadTimer.setInterval(0);
+    connect(&m_aheadTimer, &QTimer::timeout, this, &ProductSearch::prepareNextAhead);
+    m_plain->setSql(QStringLiteral(
+        "select (select count(*) from rdb$indices where rdb$index_name = 'IX_PRODUTOS_PALAVRAS'"
+        "          and coalesce(rdb$index_inactive, 0) = 0)"
+        "     + (select count(*) from rdb$relations where rdb$relation_name = 'PALAVRAS_FREQUENCIA') as pronto,"
+        "       c.codigo,"
+        // Counted only where the barcode matches: nothing else needs the number.
+        "       iif(c.codigo > 0, (select count(*) from (select first %1 1 as x from PRODUTOS where pro_descricao starting with :desc)), 0)"
+        "         as prefixo"
+        " from (select count(*) as codigo from (select first 1 1 as x from PRODUTOS where pro_codigofor = :codigofor)) c")
+                         .arg(kFewRows + 1));
+}
+
+ProductSearch::~ProductSearch() = default;
+
+QString ProductSearch::likeSql()
+{
+    return QStringLiteral("select %1 from PRODUTOS\n"
+                          "where pro_descricao like :desc or pro_codigofor=:codigofor\n"
+                          "order by pro_descricao")
+        .arg(Query::columnsWithVersion(QStringLiteral("PRODUTOS")));
+}
+
+void ProductSearch::prepareAhead()
+{
+    if (!m_db->isEmbedded())
+        return;
+    // A piece, two pieces, the end of a word and the start of the next, a
+    // start and a piece; the lists they lead to, and a start then a "%".
+    m_ahead.clear();
+    for (const QString &pattern : {QStringLiteral("%A%"), QStringLiteral("%A%A%"), QStringLiteral("%A A%"), QStringLiteral("A%A%")})
+        m_ahead << lookUpSql(pattern, literalStart(pattern));
+    m_ahead << wordSql() << sortedWordsSql() << mergedSql() << anchoredSql();
+    m_aheadTimer.start();
+}
+
+void ProductSearch::prepareNextAhead()
+{
+    if (m_ahead.isEmpty()) {
+        m_aheadTimer.stop();
+        emit preparedAhead();
+        return;
+    }
+    try {
+        Query statement(m_db, m_tr);  // gives its statement to the database to keep, for the search
+        statement.setSql(m_ahead.takeFirst());
+        statement.openEmpty();
+    } catch (const DbError &) {
+        // The search that needs the statement prepares it again and tells the fault.
+        m_ahead.clear();
+    }
+}
+
+bool ProductSearch::hasWildcards(const QString &text)
+{
+    return text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_'));
+}
+
+// Whether the word index serves, whether a product has the barcode and, where
+// one has, how many descriptions (up to just past kFewRows) start with the
+// text: one request.
+ProductSearch::Plain ProductSearch::lookUpPlain(const QString &text, const QString &barcode)
+{
+    m_plain->setParam(QStringLiteral("codigofor"), barcode);
+    m_plain->setParam(QStringLiteral("desc"), text);
+    m_plain->open();
+    const Plain plain{m_plain->value(0, 0).toInt() == 2, m_plain->value(0, 1).toInt() > 0, m_plain->value(0, 2).toInt()};
+    m_plain->close();
+    m_indexReady = plain.indexReady;
+    return plain;
+}
+
+// The words of each piece of the text, with what it takes to read their
+// products; the text's hits among the first descriptions from its start; and
+// whether a product has the barcode: one request.
+QList<ProductSearch::Need> ProductSearch::lookUpNeeds(const QString &pattern, const QString &start, const QString &barcode,
+                                                      bool *barcodeFound, Need *fromStart)
+{
+    const QList<WordNeed> needs = needsAfterStart(pattern, start).mid(0, kWeighedNeeds);
+    m_needs->setSql(lookUpSql(pattern, start));
     for (int i = 0; i < needs.size(); ++i)
         m_needs->setParam(QStringLiteral("trecho%1").arg(i), needs[i].text);
     m_needs->setParam(QStringLiteral("inicio"), start);
@@ -410,7 +493,7 @@ void ProductSearch::prepareWords(Query &list, const QString &pattern, const QStr
             return;
         }
         m_way = Way::AnchoredPrefix;
-        list.setSql(alongDescriptions(QStringLiteral("inicio"), QStringLiteral(" and p.pro_descricao like :desc")));
+        list.setSql(anchoredSql());
         readInPages(list, start);
     };
     if (needsAfterStart(pattern, start).isEmpty()) {
@@ -470,15 +553,7 @@ void ProductSearch::prepareWords(Query &list, const QString &pattern, const QStr
         // order of the sorted rows it starts from.
         m_way = Way::Sorted;
         setWords(list, chosen->words, kFewWords);
-        list.setSql(kSelect
-                    + QStringLiteral("from (select g.pro_codigo, g.pro_descricao, g.pro_registro from PRODUTOS_PALAVRAS g\n"
-                                     "      where g.palavra in (%1)\n"
-                                     "        and g.pro_descricao starting with :inicio and g.pro_descricao like :desc\n"
-                                     "      union select pro_codigo, pro_descricao, %2 from PRODUTOS p where pro_codigofor = :codigofor\n"
-                                     "      order by 2, 3) c\n"
-                                     "join PRODUTOS p on p.pro_codigo = c.pro_codigo\n"
-                                     "where p.pro_descricao like :desc or p.pro_codigofor = :codigofor")
-                          .arg(wordPlaces(kFewWords), kPlace));
+        list.setSql(sortedWordsSql());
         return;
     }
     if (chosen && chosen->words.size() == 1) {
@@ -486,15 +561,7 @@ void ProductSearch::prepareWords(Query &list, const QString &pattern, const QStr
         // descriptions to those starting with its beginning, a range of the index.
         m_way = Way::Word;
         list.setParam(QStringLiteral("palavra"), chosen->words.first());
-        list.setSql(QStringLiteral("select first (:pagina) %1, g.pro_registro\n"
-                                   "from PRODUTOS_PALAVRAS g\n"
-                                   "join PRODUTOS p on p.pro_codigo = g.pro_codigo\n"
-                                   "where g.palavra = :palavra and g.pro_descricao starting with :inicio\n"
-                                   "  and %2 and g.pro_descricao like :desc\n"
-                                   "  and p.pro_descricao = g.pro_descricao and p.pro_descricao like :desc\n"
-                                   "order by g.palavra, g.pro_descricao, g.pro_registro")
-                        .arg(Query::columnsWithVersion(QStringLiteral("p")),
-                             afterLast(QStringLiteral("g.pro_descricao"), QStringLiteral("g.pro_registro"))));
+        list.setSql(wordSql());
         readInPages(list, start);
         return;
     }
@@ -504,11 +571,7 @@ void ProductSearch::prepareWords(Query &list, const QString &pattern, const QStr
         // join that looks each of its products up.
         m_way = Way::Merged;
         setWords(list, chosen->words, ProductWordIndex::kMergedWords);
-        list.setSql(QStringLiteral("select first (:pagina) %1, m.pro_registro\n"
-                                   "from PRODUTOS_DAS_PALAVRAS(%2, :inicio, :desc, :depois, :ate, :depois_registro) m\n"
-                                   "join PRODUTOS p on p.pro_codigo = m.pro_codigo\n"
-                                   "where p.pro_descricao = m.pro_descricao and p.pro_descricao like :desc")
-                        .arg(Query::columnsWithVersion(QStringLiteral("p")), wordPlaces(ProductWordIndex::kMergedWords)));
+        list.setSql(mergedSql());
         readInPages(list, start);
         return;
     }

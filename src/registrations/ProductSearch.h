@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 #include <optional>
 
@@ -57,6 +58,16 @@ public:
     void prepare(Query &list, const QString &text);
     Way lastWay() const { return m_way; }
 
+    // On the embedded engine, prepares the statements that the usual kinds of
+    // text take, one each time the program is idle, then says preparedAhead().
+    // The engine compiles a statement at its first use in a connection, and a
+    // search of words joined by "%" would wait for a dozen milliseconds of it.
+    // Through a server each would be a round trip that a first key queues behind.
+    void prepareAhead();
+
+signals:
+    void preparedAhead();
+
 private:
     struct Need;
     struct Plain
@@ -69,9 +80,14 @@ private:
     QList<Need> lookUpNeeds(const QString &pattern, const QString &start, const QString &barcode, bool *barcodeFound,
                             Need *fromStart);
     void prepareWords(Query &list, const QString &pattern, const QString &barcode);
+    void prepareNextAhead();
 
+    Database *m_db;
+    Transaction *m_tr;
     Query *m_plain;
     Query *m_needs;
     std::optional<bool> m_indexReady;
     Way m_way = Way::Like;
+    QStringList m_ahead;  // statements still to prepare
+    QTimer m_aheadTimer;
 };

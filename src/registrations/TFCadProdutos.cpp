@@ -118,6 +118,7 @@ TFCadProdutos::TFCadProdutos(Database *db, Transaction *tr, QWidget *parent)
 
     connect(QCad, &DataSet::afterScroll, this, &TFCadProdutos::QCadAfterScroll);
     abrearquivo();
+    m_search->prepareAhead();  // after the first product's photo
 }
 
 TFCadProdutos::~TFCadProdutos() = default;

@@ -131,6 +131,8 @@ private slots:
     void sameRowsAsLike();
     void followsChangesWhileTheWindowIsOpen();
     void aKeyCostsTwoRoundTripsAndNoPhoto();
+    void usualTextsFindTheirStatementsPrepared_data();
+    void usualTextsFindTheirStatementsPrepared();
     void earlierDatabaseGetsItsWordIndex();
     void restoredDatabaseRebuildsItsWordIndex();
     void changingAProductStillCountsOneRow();
@@ -427,6 +429,55 @@ void TestProductSearch::aKeyCostsTwoRoundTripsAndNoPhoto()
         }
     }
     QVERIFY2(photosShown >= 4, qPrintable(QString::number(photosShown)));  // "ANEL" and "ANEL S" at least, twice
+}
+
+void TestProductSearch::usualTextsFindTheirStatementsPrepared_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<int>("compiled");  // statements the key prepares
+
+    QTest::newRow("a piece") << "%ORA" << Way::Merged << 0;
+    QTest::newRow("two pieces") << "%VERDE%OURO" << Way::Merged << 0;
+    QTest::newRow("two pieces, sorted") << "%OURO%VERDE" << Way::Sorted << 0;
+    QTest::newRow("a start, then a piece") << "PINGENTE%CRUZ" << Way::Sorted << 0;
+    QTest::newRow("the end of a word, the start of the next") << "%VERDE ÁGUA" << Way::Sorted << 0;
+    QTest::newRow("a piece of too many words") << "%M00" << Way::AnchoredPrefix << 0;
+    QTest::newRow("a start and a wildcard") << "ANEL%" << Way::AnchoredPrefix << 0;
+    // Rarer shapes of the look-up are prepared by their first search.
+    QTest::newRow("four words") << "%VERDE FOLHEADO A OURO" << Way::Word << 1;
+}
+
+// On the embedded engine, the statements of the usual kinds of text are
+// prepared while the product window is idle: the first key of each kind in a
+// connection compiles nothing. The engine lists the attachment's statements.
+void TestProductSearch::usualTextsFindTheirStatementsPrepared()
+{
+    if (!TestDatabase::server().isEmpty())
+        QSKIP("the engine compiles in this process only when it opens the file itself");
+    QFETCH(QString, text);
+    QFETCH(Way, way);
+    QFETCH(int, compiled);
+    std::unique_ptr<Database> db = m_shop->openOtherConnection();
+    Transaction tr(db.get());
+    TFCadProdutos w(db.get(), &tr);
+    auto *search = w.findChild<ProductSearch *>();
+    QSignalSpy prepared(search, &ProductSearch::preparedAhead);
+    w.show();
+    QVERIFY(prepared.wait(10000));
+    auto statements = [&] {
+        Transaction snapshot(db.get());
+        Query q(db.get(), &snapshot);
+        q.setSql(QStringLiteral("select count(*) from mon$statements where mon$attachment_id = current_connection"));
+        q.open();
+        return q.value(0, 0).toInt();
+    };
+    const int before = statements();
+    auto *loc = w.findChild<UpperCaseLineEdit *>(QStringLiteral("ELoc"));
+    loc->setText(text.chopped(1));
+    typeText(loc, text.right(1));
+    QCOMPARE(search->lastWay(), way);
+    QCOMPARE(statements() - before, compiled);
 }
 
 // The words the trigger writes are not counted as rows the statement changed.
