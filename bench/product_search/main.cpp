@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMetaEnum>
 #include <QProcess>
@@ -30,7 +31,8 @@
 // Rounds alternate isql-fb and the window (the embedded engine lets one process
 // at a time open the file), each round with a fresh window on a fresh
 // attachment, the texts in turn, so no text finds the caches warmed by its own
-// previous run.
+// previous run. The first key comes when the window has done what it does
+// while idle, as a person's does.
 
 namespace {
 
@@ -148,6 +150,7 @@ int main(int argc, char *argv[])
     QVector<QVector<double>> window(texts.size()), isql(texts.size());
     QVector<int> held(texts.size());
     QVector<ProductSearch::Way> ways(texts.size());
+    QVector<double> ahead;
     for (int round = 0; round < rounds; ++round) {
         const QVector<double> reference = isqlTimes(file, texts);
         for (int i = 0; i < texts.size(); ++i)
@@ -157,12 +160,18 @@ int main(int argc, char *argv[])
         reach(db);
         Transaction tr(&db);
         {
+            QElapsedTimer opening;
+            opening.start();
             TFCadProdutos w(&db, &tr);
+            auto *search = w.findChild<ProductSearch *>();
+            QEventLoop idle;
+            QObject::connect(search, &ProductSearch::preparedAhead, &idle, &QEventLoop::quit);
             w.show();
-            QApplication::processEvents();
+            // A person's first key comes after the window's idle work.
+            idle.exec();
+            ahead << opening.nsecsElapsed() / 1e6;
             auto *loc = w.findChild<QLineEdit *>(QStringLiteral("ELoc"));
             auto *grid = w.findChild<DataGrid *>(QStringLiteral("DBGLoc"));
-            auto *search = w.findChild<ProductSearch *>();
             for (int i = 0; i < texts.size(); ++i) {
                 const QString &text = texts[i].text;
                 loc->setText(text.chopped(1));
@@ -196,6 +205,7 @@ int main(int argc, char *argv[])
     }
     BenchSupport::report(QStringLiteral("\nevery text, pooled: the search"), pooled);
     BenchSupport::report(QStringLiteral("every text, pooled: isql-fb, LIKE"), pooledIsql);
+    BenchSupport::report(QStringLiteral("the window opened, to its usual statements prepared"), ahead);
     Database::shutdownEngine();
     return 0;
 }
