@@ -118,7 +118,7 @@ TFCadProdutos::TFCadProdutos(Database *db, Transaction *tr, QWidget *parent)
 
     connect(QCad, &DataSet::afterScroll, this, &TFCadProdutos::QCadAfterScroll);
     abrearquivo();
-    m_search->prepareAhead();  // after the first product's photo
+    DBGLoc->viewport()->installEventFilter(this);  // its first painting starts the search's preparing
 }
 
 TFCadProdutos::~TFCadProdutos() = default;
@@ -241,5 +241,10 @@ bool TFCadProdutos::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ELoc && event->type() == QEvent::KeyRelease)
         abrearquivo();  // ELocKeyUp: every key released searches again
+    if (event->type() == QEvent::Paint && watched == DBGLoc->viewport()) {
+        // Once the list is on screen, the program's idle moments prepare the search.
+        DBGLoc->viewport()->removeEventFilter(this);
+        m_search->prepareAhead();
+    }
     return TFCadPadrao::eventFilter(watched, event);
 }

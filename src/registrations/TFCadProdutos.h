@@ -52,8 +52,8 @@ private:
     PictureBox *Image1;
     QPushButton *BtnCapturaFoto;
     QPushButton *btnEscolherFoto;
-    DataGrid *DBGLoc;
-    UpperCaseLineEdit *ELoc;
+    DataGrid *DBGLoc = nullptr;
+    UpperCaseLineEdit *ELoc = nullptr;
     Query *QConsulta;
     Query *QInsereImg;
     ProductSearch *m_search;
