@@ -348,11 +348,11 @@ void ProductSearch::prepareAhead()
 {
     if (!m_db->isEmbedded())
         return;
-    // A piece, two pieces, the end of a word and the start of the next, a
+    // A piece, two and three pieces, two to four words typed with spaces, a
     // start and a piece; the lists they lead to, and a start then a "%".
     m_ahead.clear();
-    for (const QString &pattern : {QStringLiteral("%A%"), QStringLiteral("%A%A%"), QStringLiteral("%A A%"), QStringLiteral("A%A%")})
-        m_ahead << lookUpSql(pattern, literalStart(pattern));
+    for (const char *pattern : {"%A%", "%A%A%", "%A%A%A%", "%A A%", "%A A A%", "%A A A A%", "A%A%"})
+        m_ahead << lookUpSql(QLatin1String(pattern), literalStart(QLatin1String(pattern)));
     m_ahead << wordSql() << sortedWordsSql() << mergedSql() << anchoredSql();
     m_aheadTimer.start();
 }

@@ -444,8 +444,9 @@ void TestProductSearch::usualTextsFindTheirStatementsPrepared_data()
     QTest::newRow("the end of a word, the start of the next") << "%VERDE ÁGUA" << Way::Sorted << 0;
     QTest::newRow("a piece of too many words") << "%M00" << Way::AnchoredPrefix << 0;
     QTest::newRow("a start and a wildcard") << "ANEL%" << Way::AnchoredPrefix << 0;
+    QTest::newRow("four words") << "%VERDE FOLHEADO A OURO" << Way::Word << 0;
     // Rarer shapes of the look-up are prepared by their first search.
-    QTest::newRow("four words") << "%VERDE FOLHEADO A OURO" << Way::Word << 1;
+    QTest::newRow("five words") << "%PINGENTE CRUZ FOLHEADO A OURO" << Way::Sorted << 1;
 }
 
 // On the embedded engine, the statements of the usual kinds of text are
