@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <QTimer>
 
 // The product window's search on every key released: from the key released to
 // the grid painted with its first screen of rows, over a table of texts of every
@@ -166,9 +167,11 @@ int main(int argc, char *argv[])
             auto *search = w.findChild<ProductSearch *>();
             QEventLoop idle;
             QObject::connect(search, &ProductSearch::preparedAhead, &idle, &QEventLoop::quit);
+            QTimer::singleShot(10000, &idle, [&idle] { idle.exit(1); });
             w.show();
             // A person's first key comes after the window's idle work.
-            idle.exec();
+            if (idle.exec() != 0)
+                BenchSupport::fail(QStringLiteral("the product window did not prepare its search within 10 s"));
             ahead << opening.nsecsElapsed() / 1e6;
             auto *loc = w.findChild<QLineEdit *>(QStringLiteral("ELoc"));
             auto *grid = w.findChild<DataGrid *>(QStringLiteral("DBGLoc"));

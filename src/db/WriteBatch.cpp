@@ -424,8 +424,6 @@ int WriteBatch::add(const QString &sql, const QVariantHash &values, Check check)
     return int(m_steps.size()) - 1;
 }
 
-std::optional<int> WriteBatch::run() { return run(QDeadlineTimer(0)); }
-
 std::optional<int> WriteBatch::run(QDeadlineTimer patience)
 {
     struct Emptied

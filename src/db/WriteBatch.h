@@ -59,12 +59,11 @@ public:
     // thrown as the statement's own (DbError): nothing after it runs, and
     // what ran before it may be undone with it (the rest of its block), so
     // the caller rolls back.
-    std::optional<int> run();
-    // run(), for a batch whose first step takes a row (NoConflict) that
-    // another desktop's save may hold for a moment: while that step stops it,
-    // having written nothing, the whole batch runs again every 50 ms, the
-    // windows still painted, until `patience` runs out.
-    std::optional<int> run(QDeadlineTimer patience);
+    // With a patience, for a batch whose first step takes a row (NoConflict)
+    // that another desktop's save may hold for a moment: while that step stops
+    // it, having written nothing, the whole batch runs again every 50 ms, the
+    // windows still painted, until the patience runs out.
+    std::optional<int> run(QDeadlineTimer patience = QDeadlineTimer(0));
 
 private:
     struct Statement

@@ -14,6 +14,11 @@
 #include <QScopedValueRollback>
 #include <QWidget>
 
+namespace {
+// How long a save waits for another desktop's save that holds the guard's row.
+constexpr int kGuardPatience = 2000;  // ms
+}  // namespace
+
 HeaderItems::HeaderItems(Query *header, const QString &keyField, MemoryTable *items, QObject *parent)
     : QObject(parent), m_header(header), m_key(keyField), m_items(items),
       m_mark(header->database(), header->transaction())
@@ -166,7 +171,7 @@ SaveMark::Outcome HeaderItems::write(bool &codeTaken)
         batch.add(m_insertSql, values);
     }
     m_mark.write(batch, m_table, code);
-    if (const std::optional<int> stopped = guardSteps > 0 ? batch.run(QDeadlineTimer(2000)) : batch.run()) {
+    if (const std::optional<int> stopped = batch.run(QDeadlineTimer(guardSteps > 0 ? kGuardPatience : 0))) {
         if (*stopped < guardSteps)
             throw DbError::refused(m_guard.refusal);
         if (!inserting)

@@ -24,6 +24,7 @@ constexpr int kCounted = 400;
 constexpr int kSampledFromStart = 200;
 // The pieces weighed; the text's further pieces narrow the list through LIKE.
 constexpr int kWeighedNeeds = 4;
+static_assert(kWeighedNeeds >= 2, "one piece weighed is the text's only piece");
 // Rows of the first page of a list read page by page (a screen and more), and
 // the most of any later page, each five times the one before.
 constexpr int kFirstPage = 40;
@@ -156,10 +157,17 @@ QString literalStart(const QString &pattern)
     return pattern.left(end);
 }
 
-// The pieces weighed: those after the text's literal start. The start is no
+// The text's pieces after its literal start. The start is no
 // piece of its own: every piece's products are read from it, and the
 // descriptions from it are sampled on their own.
 QList<WordNeed> needsAfterStart(const QString &pattern, const QString &start) { return wordNeeds(pattern.mid(start.size())); }
+
+// The pieces weighed, the first of those, whose words and products the
+// look-up finds: its statement and its parameters both follow this list.
+QList<WordNeed> weighedNeeds(const QString &pattern, const QString &start)
+{
+    return needsAfterStart(pattern, start).mid(0, kWeighedNeeds);
+}
 
 // The words that meet a need, as a derived table of one column PALAVRA; the
 // piece is the parameter trecho<i>.
@@ -206,15 +214,14 @@ QString productsOf(WordNeed::Kind kind, int i)
 // its shape depends only on the kinds of the text's pieces.
 QString lookUpSql(const QString &pattern, const QString &start)
 {
-    const QList<WordNeed> all = needsAfterStart(pattern, start);
-    const QList<WordNeed> needs = all.mid(0, kWeighedNeeds);
+    const QList<WordNeed> needs = weighedNeeds(pattern, start);
     // One piece inside words after the start, between "%"s ("%ANEL",
     // "BRINCO%ESTRELA"): when it is in one word alone, reading that word's list
     // meets a screen of rows as soon as reading the descriptions from the
     // start could, which are then not sampled. Without a start every product
     // of its words matches ("%ANEL"), so their products are only counted, not
     // tried one by one in order.
-    const bool onePiece = all.size() == 1 && all.first().kind == WordNeed::Holds && !pattern.contains(QLatin1Char('_'));
+    const bool onePiece = needs.size() == 1 && needs.first().kind == WordNeed::Holds && !pattern.contains(QLatin1Char('_'));
     const bool pieceAlone = onePiece && start.isEmpty();
     // Rows: the need, a word and its count when the index was built; then,
     // without a word, the need's products counted and the text's hits among
@@ -399,7 +406,7 @@ ProductSearch::Plain ProductSearch::lookUpPlain(const QString &text, const QStri
 QList<ProductSearch::Need> ProductSearch::lookUpNeeds(const QString &pattern, const QString &start, const QString &barcode,
                                                       bool *barcodeFound, Need *fromStart)
 {
-    const QList<WordNeed> needs = needsAfterStart(pattern, start).mid(0, kWeighedNeeds);
+    const QList<WordNeed> needs = weighedNeeds(pattern, start);
     m_needs->setSql(lookUpSql(pattern, start));
     for (int i = 0; i < needs.size(); ++i)
         m_needs->setParam(QStringLiteral("trecho%1").arg(i), needs[i].text);
