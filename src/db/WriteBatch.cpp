@@ -408,19 +408,28 @@ WriteBatch::~WriteBatch() = default;
 
 int WriteBatch::add(const QString &sql, const QVariantHash &values, Check check)
 {
-    const QString key = QString::number(int(check)) + QLatin1Char(' ') + sql;
-    auto it = m_statementIndex.find(key);
-    if (it == m_statementIndex.end()) {
-        m_statements.append({sql, check, Query::paramNames(sql)});
-        it = m_statementIndex.insert(key, int(m_statements.size()) - 1);
+    // A save adds the same statement for row after row: it is found without
+    // hashing its text again.
+    if (m_last < 0 || m_statements[m_last].check != check || m_statements[m_last].sql != sql) {
+        const QString key = QString::number(int(check)) + QLatin1Char(' ') + sql;
+        auto it = m_statementIndex.constFind(key);
+        if (it == m_statementIndex.cend()) {
+            m_statements.append({sql, check, Query::paramNames(sql)});
+            it = m_statementIndex.insert(key, int(m_statements.size()) - 1);
+        }
+        m_last = *it;
     }
-    QHash<QString, QVariant> byName;
-    for (auto v = values.cbegin(); v != values.cend(); ++v)
-        byName.insert(v.key().toUpper(), v.value());
-    Step step{*it, {}};
-    for (const QString &name : std::as_const(m_statements[*it].names))
-        step.values.append(byName.value(name));
-    m_steps.append(step);
+    const QStringList &names = m_statements[m_last].names;
+    Step step{m_last, QVector<QVariant>(names.size())};
+    for (auto v = values.cbegin(); v != values.cend(); ++v) {
+        for (qsizetype p = 0; p < names.size(); ++p) {
+            if (names[p].compare(v.key(), Qt::CaseInsensitive) == 0) {
+                step.values[p] = v.value();
+                break;
+            }
+        }
+    }
+    m_steps.append(std::move(step));
     return int(m_steps.size()) - 1;
 }
 

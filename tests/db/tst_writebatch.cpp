@@ -22,6 +22,7 @@ private slots:
     void valuesArriveAsGiven();
     void failedCheckStopsTheBatch_data();
     void failedCheckStopsTheBatch();
+    void textAddedAgainUnderACheckIsChecked();
     void rowHeldByAnotherTransactionStops();
     void firstRowHeldForAMomentIsWaitedFor_data();
     void firstRowHeldForAMomentIsWaitedFor();
@@ -154,6 +155,19 @@ void TestWriteBatch::failedCheckStopsTheBatch()
     QCOMPARE(ids(), after);
     QCOMPARE(ids(QStringLiteral("INTEIRO")), inteiro);
     QCOMPARE(m_db->scalarFromOtherConnection(QStringLiteral("select INTEIRO from LOTE where ID = 2")), QVariant(20));
+}
+
+// A text added again under another check is a statement of its own: the
+// check asked for holds, even right after the same text unchecked.
+void TestWriteBatch::textAddedAgainUnderACheckIsChecked()
+{
+    WriteBatch batch(&m_db->db(), &m_db->tr());
+    const QString update = QStringLiteral("update LOTE set INTEIRO = 0 where ID = :v");
+    batch.add(update, {{QStringLiteral("v"), 9}});
+    QCOMPARE(batch.add(update, {{QStringLiteral("v"), 9}}, Check::OneRow), 1);
+    batch.add(update, {{QStringLiteral("v"), 2}});
+    QCOMPARE(batch.run(), std::optional<int>(1));
+    QCOMPARE(ids(QStringLiteral("INTEIRO")), (Rows{{20}}));
 }
 
 // A row another transaction holds stops a statement checked for conflicts at
