@@ -185,13 +185,15 @@ void TFrmPrincipal::runItem(const QString &actionName)
 // built once (a minute or more for a hundred thousand products), which the
 // user is told about. A failure, such as another desktop using the products
 // table, leaves the database as it was: the search then reads the descriptions
-// as before, and the next opening tries again. The check at every opening
-// also has the indexes' statistics counted anew, for the rows there now.
+// as before, and the next opening tries again. Through a server the check at
+// every opening also has the indexes' statistics counted anew, for the rows
+// there now, in the same request; the embedded engine counts them when the
+// program closes, where the first window does not wait for them.
 void TFrmPrincipal::atualizabanco()
 {
     bool longWork = false;
     try {
-        if (Schema::isCurrent(DBJoias, Schema::Statistics::Counted))
+        if (Schema::isCurrent(DBJoias, DBJoias.isEmbedded() ? Schema::Statistics::Kept : Schema::Statistics::Counted))
             return;
         longWork = Schema::upgradeTakesLong(DBJoias);
     } catch (const DbError &) {
@@ -223,6 +225,14 @@ void TFrmPrincipal::reconectar() { DBJoias.reconnect(); }
 
 void TFrmPrincipal::closeEvent(QCloseEvent *event)
 {
+    // The embedded engine's statistics, counted where nobody waits on them.
+    if (DBJoias.isEmbedded() && DBJoias.isOpen()) {
+        try {
+            Schema::countStatistics(DBJoias);
+        } catch (const DbError &) {
+            // The statistics stay as they were, for the next closing to count.
+        }
+    }
     if (m_closing)
         m_closing(*this);
     QMainWindow::closeEvent(event);

@@ -232,6 +232,20 @@ const char *const kCountStatistics =
     "    END\n"
     "  END\n";
 
+namespace {
+
+// A block that counts the statistics and then answers with the value of an
+// expression, as one request; its commit does the counting.
+QByteArray countingBlock(const QString &answer)
+{
+    return QStringLiteral("EXECUTE BLOCK RETURNS (ATUAL INTEGER) AS\nDECLARE INDICE VARCHAR(63);\nBEGIN\n"
+                          "  ATUAL = (%1);\n%2  SUSPEND;\nEND")
+        .arg(answer, QString::fromLatin1(kCountStatistics))
+        .toUtf8();
+}
+
+}  // namespace
+
 // One request to a server, prepared and run at once: asked at every attachment.
 bool isCurrent(Database &db, Statistics statistics)
 {
@@ -249,13 +263,9 @@ bool isCurrent(Database &db, Statistics statistics)
                               .arg(names(kOwnReferences))
                               .arg(std::size(kOwnReferences))
                               .arg(ProductWordIndex::currentCondition());
-    const QString sql = statistics == Statistics::Kept
-                            ? check
-                            : QStringLiteral("EXECUTE BLOCK RETURNS (ATUAL INTEGER) AS\nDECLARE INDICE VARCHAR(63);\nBEGIN\n"
-                                             "  ATUAL = (%1);\n%2  SUSPEND;\nEND")
-                                  .arg(check, QString::fromLatin1(kCountStatistics));
+    const QByteArray sql = statistics == Statistics::Kept ? check.toUtf8() : countingBlock(check);
     Transaction tr(&db);
-    const bool current = QueryStatement::executeForNumber(db, tr, sql.toUtf8()) > 0;
+    const bool current = QueryStatement::executeForNumber(db, tr, sql) > 0;
     try {
         tr.commit();
     } catch (const DbError &) {
@@ -264,6 +274,13 @@ bool isCurrent(Database &db, Statistics statistics)
         tr.rollback();  // the statistics stay as they were; the answer holds
     }
     return current;
+}
+
+void countStatistics(Database &db)
+{
+    Transaction tr(&db);
+    QueryStatement::executeForNumber(db, tr, countingBlock(QStringLiteral("1")));
+    tr.commit();
 }
 
 bool upgradeTakesLong(Database &db) { return !ProductWordIndex::isCurrent(db); }

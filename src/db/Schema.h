@@ -21,12 +21,14 @@ void createTables(Database &db);
 void createDatabase(const QString &connection, const QString &user, const QString &password);
 
 // Whether an existing database has all a database of this version has: one
-// request. With Statistics::Counted, asked when the program opens a database,
-// the same request has the engine count anew what each index holds (but the
-// word index's lists), so that it plans statements for the rows there now; an
-// index the user may not alter (another owner's database) keeps its statistics.
+// request. With Statistics::Counted, the same request has the statistics
+// counted as countStatistics() does.
 enum class Statistics { Kept, Counted };
 bool isCurrent(Database &db, Statistics statistics = Statistics::Kept);
+// Has the engine count anew what each index holds (but the word index's
+// lists), so that it plans statements for the rows there now. An index the
+// user may not alter (another owner's database) keeps its statistics. Throws DbError.
+void countStatistics(Database &db);
 // Whether bringing it up to this version is long work (the word index to build).
 bool upgradeTakesLong(Database &db);
 // Brings an existing database up to this version (the program's own tables,

@@ -66,7 +66,7 @@ private slots:
     void listItemsShowTheirReports();
     void programEndCommitsPendingWork();
     void earlierDatabaseIsBroughtUpToDateWhenOpened();
-    void periodReportReadsItsDaysByIndexOnceOpened();
+    void periodReportReadsItsDaysByIndexOnceCounted();
     void sharedLettersGoToTheButtonPanel();
     void enterPressesOnlyTheFocusedButton();
 
@@ -671,8 +671,9 @@ void TestMainWindow::earlierDatabaseIsBroughtUpToDateWhenOpened()
 
 // Indexes made on empty tables have no statistics, and with them the engine
 // read every purchase item for a purchases report of one day; the program has
-// them counted when it opens the database.
-void TestMainWindow::periodReportReadsItsDaysByIndexOnceOpened()
+// them counted: through a server when it opens the database, on the embedded
+// engine when it closes. Either way the next opening reads the day by index.
+void TestMainWindow::periodReportReadsItsDaysByIndexOnceCounted()
 {
     TestDatabase t;
     // 20,000 purchases of 3 items over a year, as a few years of a shop's:
@@ -693,6 +694,13 @@ void TestMainWindow::periodReportReadsItsDaysByIndexOnceOpened()
         "  SUSPEND; "
         "END");
     t.tr().commit();
+    {
+        TFrmPrincipal before;
+        before.feitologin = true;
+        before.DBJoias.setConnectionString(t.connectionString());
+        before.DBJoias.open();
+        before.close();
+    }
     TFrmPrincipal w;
     w.feitologin = true;
     w.DBJoias.setConnectionString(t.connectionString());
