@@ -410,17 +410,18 @@ int WriteBatch::add(const QString &sql, const QVariantHash &values, Check check)
 {
     // A save adds the same statement for row after row: it is found without
     // hashing its text again.
-    if (m_last < 0 || m_statements[m_last].check != check || m_statements[m_last].sql != sql) {
+    int statement = m_steps.isEmpty() ? -1 : m_steps.constLast().statement;
+    if (statement < 0 || m_statements[statement].check != check || m_statements[statement].sql != sql) {
         const QString key = QString::number(int(check)) + QLatin1Char(' ') + sql;
         auto it = m_statementIndex.constFind(key);
         if (it == m_statementIndex.cend()) {
             m_statements.append({sql, check, Query::paramNames(sql)});
             it = m_statementIndex.insert(key, int(m_statements.size()) - 1);
         }
-        m_last = *it;
+        statement = *it;
     }
-    const QStringList &names = m_statements[m_last].names;
-    Step step{m_last, QVector<QVariant>(names.size())};
+    const QStringList &names = m_statements[statement].names;
+    Step step{statement, QVector<QVariant>(names.size())};
     for (auto v = values.cbegin(); v != values.cend(); ++v) {
         for (qsizetype p = 0; p < names.size(); ++p) {
             if (names[p].compare(v.key(), Qt::CaseInsensitive) == 0) {

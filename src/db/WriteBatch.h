@@ -90,6 +90,5 @@ private:
     Transaction *m_tr;
     QVector<Statement> m_statements;
     QHash<QString, int> m_statementIndex;  // by check and text
-    int m_last = -1;                       // the statement added last
     QVector<Step> m_steps;
 };
